@@ -2,6 +2,8 @@
 # Runs one golden program test and compares its transcript byte for byte.
 #   NAME.bas       the program, run as `zezizav NAME.bas` (batch mode)
 #   NAME.session   instead of a program: lines typed at the prompt (stdin)
+#   NAME.keys      alone (no .bas, no .session): a typed session given as
+#                  keystrokes, with the console counting as not redirected
 #   NAME.in        optional standard input for a .bas run
 #   NAME.keys      optional keystrokes, passed with --keys-file
 #   NAME.args      optional extra command-line arguments (one line, shell words)
@@ -30,6 +32,9 @@ keys=""
 [ -f "$base.keys" ] && keys="--keys-file=$base.keys"
 
 case "$file" in
+  *.keys)
+    # shellcheck disable=SC2086
+    timeout 60 "$bin" $keys $args < /dev/null > "$scratch/.transcript" 2>&1 ;;
   *.session)
     # shellcheck disable=SC2086
     timeout 60 "$bin" $keys $args < "$src" > "$scratch/.transcript" 2>&1 ;;
