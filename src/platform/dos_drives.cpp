@@ -81,6 +81,28 @@ DosError DosChangeDirectory(std::string_view path) {
   return DosError::None;
 }
 
+DosError DosSetHostDirectory(int drive, const std::string& hostPath) {
+  if (!DosDriveMounted(drive)) return DosError::InvalidDrive;
+  DosDriveState& d = DosDrive(drive);
+  struct stat st;
+  if (stat(hostPath.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || !DosInsideRoot(d, hostPath))
+    return DosError::PathNotFound;
+  char buffer[PATH_MAX];
+  if (!realpath(hostPath.c_str(), buffer)) return DosError::PathNotFound;
+  std::string_view rest(buffer);
+  rest.remove_prefix(d.realRoot == "/" ? 0 : d.realRoot.size());
+  std::vector<std::string> parts;
+  for (size_t i = 0; i < rest.size();) {
+    size_t j = rest.find('/', i);
+    if (j == std::string_view::npos) j = rest.size();
+    if (j > i) parts.emplace_back(rest.substr(i, j - i));
+    i = j + 1;
+  }
+  d.cwd = parts;
+  d.cwdDos = AliasesOfParts(d, parts);
+  return DosError::None;
+}
+
 DosError DosGetFreeSpace(int drive, DosFreeSpace& space) {
   space = DosFreeSpace{};
   if (!DosDriveMounted(drive)) return DosError::InvalidDrive;

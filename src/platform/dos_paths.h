@@ -46,6 +46,11 @@ DosError DosResolvePath(std::string_view path, DosLeaf leaf, DosResolvedPath& ou
 // component returned as given (for patterns).
 DosError DosResolveDirectoryOf(std::string_view path, DosResolvedPath& directory, std::string& last);
 
+// Sets a drive's current directory from an absolute host path inside its
+// root, taking the host's names as they are (the start-up working directory
+// may hold names no DOS path could spell). PathNotFound otherwise.
+DosError DosSetHostDirectory(int drive, const std::string& hostPath);
+
 std::string DosHostJoin(const std::string& root, const std::vector<std::string>& parts);
 
 // The host names of a directory (without "." and ".."), and its alias table

@@ -13,7 +13,7 @@ void DosStartup() {
   DosCurrentDriveRef() = 2;
   char buffer[PATH_MAX];
   // A working directory that has gone leaves C: at its root.
-  if (getcwd(buffer, sizeof buffer) && buffer[0] == '/') DosChangeDirectory(std::string("C:") + buffer);
+  if (getcwd(buffer, sizeof buffer) && buffer[0] == '/') DosSetHostDirectory(2, buffer);
   DosResetHandles();
   DosEnvironmentFromHost();
   DosResetClock();

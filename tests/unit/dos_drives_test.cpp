@@ -159,6 +159,24 @@ TEST_F(DosDrives, DriveCIsTheHostRootWithTheWorkingDirectory) {
   EXPECT_EQ(host, "/tmp");
 }
 
+// The working directory may have names no DOS path can spell.
+TEST_F(DosDrives, AnyHostWorkingDirectoryBecomesTheCurrentDirectoryOfC) {
+  MakeDir("caf\xC3\xA9 dir:x");
+  char saved[PATH_MAX];
+  ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
+  ASSERT_EQ(chdir(Host("caf\xC3\xA9 dir:x").c_str()), 0);
+  DosStartup();
+  ASSERT_EQ(chdir(saved), 0);
+  std::string dir, host;
+  ASSERT_EQ(DosGetCurrentDirectory(2, dir), DosError::None);
+  EXPECT_EQ(dir.substr(dir.rfind('\\') + 1), "CAF\x90" "DIR_");
+  ASSERT_EQ(DosHostPath("C:NEW.TXT", host), DosError::None);
+  EXPECT_EQ(host, std::filesystem::canonical(Host("caf\xC3\xA9 dir:x")).string() + "/NEW.TXT");
+  // The 8.3 form the directory is shown in leads back to it.
+  ASSERT_EQ(DosHostPath("C:\\" + dir + "\\NEW.TXT", host), DosError::None);
+  EXPECT_EQ(host, std::filesystem::canonical(Host("caf\xC3\xA9 dir:x")).string() + "/NEW.TXT");
+}
+
 TEST_F(DosDrives, FreeSpaceComesFromTheHost) {
   DosFreeSpace space;
   ASSERT_EQ(DosGetFreeSpace(kDriveX, space), DosError::None);

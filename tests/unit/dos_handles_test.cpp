@@ -2,6 +2,7 @@
 // the signal-safe close of every handle.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include "dos_scratch.h"
@@ -223,6 +224,29 @@ TEST_F(DosHandles, FullDiskGivesAShortWrite) {
   EXPECT_EQ(DosWrite(h, "abc", 3, done), DosError::None);
   EXPECT_EQ(done, 0u);
   DosClose(h);
+}
+
+// A file-size limit makes a regular file run out of room part-way through a
+// write, as a full disk does.
+TEST_F(DosHandles, FileOutOfRoomGivesAShortWrite) {
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{10, 10};
+    DosHandle h;
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0 || DosCreate("FULL.TXT", 0, h) != DosError::None) _exit(1);
+    uint32_t done = 0;
+    if (DosWrite(h, "0123456789abcdef", 16, done) != DosError::None) _exit(2);
+    if (done != 10) _exit(3);
+    if (DosWrite(h, "x", 1, done) != DosError::None || done != 0) _exit(4);
+    _exit(0);
+  }
+  int status;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(Read("FULL.TXT"), "0123456789");
 }
 
 TEST_F(DosHandles, CloseAllClosesFileHandlesOnly) {
