@@ -29,10 +29,6 @@ bool Wanted(uint8_t entryAttributes, uint8_t searchAttributes) {
   return (entryAttributes & kSpecial & ~searchAttributes) == 0;
 }
 
-bool IsReadOnly(const std::string& hostPath, const struct stat& st) {
-  return (st.st_mode & 0222) == 0 || access(hostPath.c_str(), W_OK) != 0;
-}
-
 int PathDrive(std::string_view path) {
   if (path.size() >= 2 && path[1] == ':') return DosUpperChar(static_cast<uint8_t>(path[0])) - 'A';
   return DosCurrentDriveRef();
@@ -47,7 +43,7 @@ uint8_t DosAttributesOf(const std::string& hostName, const std::string& hostPath
     a |= kDosAttrDirectory;
   } else if (S_ISREG(st.st_mode)) {
     a |= kDosAttrArchive;
-    if (IsReadOnly(hostPath, st)) a |= kDosAttrReadOnly;
+    if (DosIsReadOnlyFile(hostPath, st)) a |= kDosAttrReadOnly;
   } else {
     a |= kDosAttrSystem;
   }
@@ -107,7 +103,7 @@ DosError DosDelete(std::string_view path) {
   DosError e = DosResolvePath(path, DosLeaf::MustExist, r);
   if (e != DosError::None) return e;
   if (!r.hasLeaf || S_ISDIR(r.st.st_mode) || !S_ISREG(r.st.st_mode)) return DosError::AccessDenied;
-  if (IsReadOnly(r.host, r.st)) return DosError::AccessDenied;
+  if (DosIsReadOnlyFile(r.host, r.st)) return DosError::AccessDenied;
   if (unlink(r.host.c_str()) != 0) return DosErrorFromErrno(errno, DosDiskContext(r.drive));
   return DosError::None;
 }

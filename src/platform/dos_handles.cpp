@@ -142,10 +142,6 @@ int OpenHost(const std::string& host, int flags, mode_t mode = 0) {
   return fd;
 }
 
-bool IsReadOnlyFile(const std::string& host, const struct stat& st) {
-  return S_ISREG(st.st_mode) && ((st.st_mode & 0222) == 0 || access(host.c_str(), W_OK) != 0);
-}
-
 DosError OpenNullDevice(DosAccess access, DosHandle& handle) {
   int flags = access == DosAccess::Read ? O_RDONLY : access == DosAccess::Write ? O_WRONLY : O_RDWR;
   int fd = OpenHost("/dev/null", flags);
@@ -166,7 +162,7 @@ DosError DosCreate(std::string_view path, uint8_t attributes, DosHandle& handle)
   if (!r.hasLeaf) return DosError::PathNotFound;
   int flags = O_RDWR | O_CREAT;
   if (r.exists) {
-    if (S_ISDIR(r.st.st_mode) || IsReadOnlyFile(r.host, r.st)) return DosError::AccessDenied;
+    if (S_ISDIR(r.st.st_mode) || DosIsReadOnlyFile(r.host, r.st)) return DosError::AccessDenied;
     if (S_ISREG(r.st.st_mode)) flags |= O_TRUNC;
   }
   int fd = OpenHost(r.host, flags, (attributes & kDosAttrReadOnly) ? 0444 : 0666);
@@ -183,7 +179,7 @@ DosError DosOpen(std::string_view path, DosAccess access, DosHandle& handle) {
   DosError e = DosResolvePath(path, DosLeaf::MustExist, r);
   if (e != DosError::None) return e;
   if (!r.hasLeaf || S_ISDIR(r.st.st_mode)) return DosError::AccessDenied;
-  bool readOnly = IsReadOnlyFile(r.host, r.st);
+  bool readOnly = DosIsReadOnlyFile(r.host, r.st);
   if (readOnly && access == DosAccess::Write) return DosError::AccessDenied;
   bool readable = access != DosAccess::Write;
   bool writable = access != DosAccess::Read && !readOnly;

@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <limits.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -107,6 +108,10 @@ bool DosInsideRoot(const DosDriveState& drive, const std::string& hostPath) {
   std::string_view real(buffer);
   const std::string& root = drive.realRoot;
   return real == root || (real.size() > root.size() && real.substr(0, root.size()) == root && real[root.size()] == '/');
+}
+
+bool DosIsReadOnlyFile(const std::string& hostPath, const struct stat& st) {
+  return S_ISREG(st.st_mode) && ((st.st_mode & 0222) == 0 || access(hostPath.c_str(), W_OK) != 0);
 }
 
 DosErrorContext DosDiskContext(int drive) {

@@ -62,5 +62,9 @@ void DosForgetAliases();
 // True when the host path, links resolved, lies inside the drive's root.
 bool DosInsideRoot(const DosDriveState& drive, const std::string& hostPath);
 
+// The read-only attribute of a regular file: no write permission bit at all
+// (so that it holds for the host's administrator too), or none for us.
+bool DosIsReadOnlyFile(const std::string& hostPath, const struct stat& st);
+
 // The critical-error context of a disk operation on a drive.
 DosErrorContext DosDiskContext(int drive);

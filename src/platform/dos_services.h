@@ -16,5 +16,6 @@
 // mounted, rooted at "/", with the host's working directory as its current
 // directory and as the current drive; the environment block from the host's;
 // the clock on the host's time; no critical error; the terminal state noted
-// for SHELL. Mounts follow with DosMount.
+// for SHELL. Call it before the frontend changes the terminal, so that SHELL's
+// children get the terminal as the user had it. Mounts follow with DosMount.
 void DosStartup();
