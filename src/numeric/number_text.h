@@ -49,8 +49,10 @@ ReadResult ReadNumber(const uint8_t* text, size_t size, ReadMode mode,
 // The "&H"/"&O" reader alone; text[0] must be "&". The value is an integer.
 ReadResult ReadRadixConstant(const uint8_t* text, size_t size, bool input_mode = false);
 
-// The numeric core of VAL: an empty or all-blank text gives the integer 0;
-// otherwise the double-mode reader from the first non-blank character.
+// The numeric core of VAL: an empty text gives the integer 0; otherwise the
+// double-mode reader from the first non-blank character (so a double, a
+// single for a "!" suffix, an integer for an "&" constant; 0 when the text
+// does not start a number).
 ReadResult Val(const uint8_t* text, size_t size);
 
 // Free format with the sign position (" 5", "-1.5", " .3333333", " 1E+08"),

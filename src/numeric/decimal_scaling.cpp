@@ -1,0 +1,54 @@
+// Decimal scaling shared by the number reader and the writers.
+#include "numeric/decimal_scaling.h"
+
+namespace zz::num::detail {
+
+namespace {
+// 1,000,000 and 9999999999999999.75 (both exact in a double).
+constexpr Double kMillion{0x9474240000000000ULL};
+constexpr Double kAlmostTenTo16{0xB60E1BC9BF03FFFFULL};
+constexpr Double kTen{0x8420000000000000ULL};
+}  // namespace
+
+ScaledDecimal ScaleForOutput(Double v, bool is_double) {
+  int e = 0;
+  // Every table entry moves the exponent byte into 148..151 within a few
+  // rounds; the bound only guards the loop.
+  for (int round = 0; round < 8; ++round) {
+    int p = tables::kOutputScale[v.Exponent()];
+    if (p == 0) break;
+    v = ScaleByPowerOfTen(v, p).value;
+    e -= p;
+  }
+  if (CompareDouble(v, kMillion) > 0) {
+    v = MulDouble(v, kTen).value;
+    e -= 1;
+  }
+  if (is_double) {
+    v = MulDouble(v, PowerOfTen(9)).value;
+    e -= 9;
+    if (CompareDouble(v, kAlmostTenTo16) < 0) {
+      v = DivDouble(v, kTen).value;
+      e += 1;
+    }
+  }
+  return {v, e};
+}
+
+uint64_t RoundHalfUp(Double v) {
+  uint32_t exp = v.Exponent();
+  if (exp == 0) return 0;
+  uint64_t m = v.Mantissa();
+  if (exp >= 184) return m << (exp - 184);  // integral (callers stay below 2^55)
+  uint32_t k = 184 - exp;                     // fraction bits
+  if (k > 57) return 0;                       // below one half
+  return (m + (uint64_t(1) << (k - 1))) >> k;
+}
+
+Double DoubleFromInteger(uint64_t u) {
+  if (u == 0) return kDoubleZero;
+  int shift = __builtin_clzll(u) - 8;
+  return MakeDouble(0, 184 - shift, u << shift);
+}
+
+}  // namespace zz::num::detail
