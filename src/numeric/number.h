@@ -65,6 +65,16 @@ inline constexpr int kDivisionByZeroError = 11;
 // "Division by zero", error 11).
 enum class Fault : uint8_t { None, Overflow, DivisionByZero };
 
+// The error code and the message SoftOverflow uses for a fault: raised as
+// that error when a trap is set, else printed (with CR LF) as
+// OverflowReportMode allows.
+constexpr int FaultErrorCode(Fault f) {
+  return f == Fault::Overflow ? 6 : f == Fault::DivisionByZero ? 11 : 0;
+}
+constexpr const char* FaultMessage(Fault f) {
+  return f == Fault::Overflow ? "Overflow" : f == Fault::DivisionByZero ? "Division by zero" : "";
+}
+
 // The first of two faults in order of occurrence.
 constexpr Fault FirstFault(Fault earlier, Fault later) {
   return earlier != Fault::None ? earlier : later;
