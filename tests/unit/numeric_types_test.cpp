@@ -3,6 +3,7 @@
 
 #include "numeric/arith_integer.h"
 #include "numeric/number_convert.h"
+#include "numeric/number_ops.h"
 #include "numeric_test_util.h"
 
 namespace zz::num {
@@ -182,6 +183,32 @@ TEST(NumericInteger, CompareIsSignOfRightMinusLeft) {
   EXPECT_EQ(CompareInteger(-32768, 32767), 1);
   EXPECT_EQ(CompareInteger(32767, -32768), -1);
   EXPECT_EQ(CompareInteger(5, 5), 0);
+}
+
+TEST(NumericOps, CommonTypeOfMixedOperands) {
+  struct Case {
+    ArithOp op;
+    const char* left;
+    const char* right;
+    const char* result;  // literal of the expected value and type
+  } cases[] = {
+      {ArithOp::Add, "2", "3", "5"},
+      {ArithOp::Divide, "7", "2", "3.5"},  // two integers divide as single
+      {ArithOp::Divide, "6", "3", "2!"},
+      {ArithOp::Add, "2", "1.5", "3.5"},
+      {ArithOp::Multiply, "3", "1.5#", "4.5#"},
+      {ArithOp::Add, "32767", "1", "32768"},
+  };
+  for (const Case& c : cases) {
+    NumberResult r = Arithmetic(c.op, Lit(c.left), Lit(c.right));
+    EXPECT_EQ(r.value, Lit(c.result)) << c.left << ' ' << int(c.op) << ' ' << c.right;
+  }
+  // The single .1 widened is not the double .1: they differ.
+  EXPECT_NE(Arithmetic(ArithOp::Subtract, Lit(".1"), Lit(".1#")).value, Lit("0#"));
+  EXPECT_EQ(Arithmetic(ArithOp::Divide, Lit("1"), Lit("0")).fault, Fault::DivisionByZero);
+  EXPECT_EQ(CompareNumbers(Lit("1"), Lit("1.5")), 1);
+  EXPECT_EQ(CompareNumbers(Lit("2#"), Lit("2")), 0);
+  EXPECT_EQ(CompareNumbers(Lit(".1"), Lit(".1#")), -1);  // the single .1 is above
 }
 
 }  // namespace
