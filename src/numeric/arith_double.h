@@ -5,7 +5,6 @@
 
 #include <cstdint>
 
-#include "numeric/arith_single.h"
 #include "numeric/number.h"
 
 namespace zz::num {

@@ -17,9 +17,9 @@ inline SingleResult SingleOverflow(uint32_t sign, Fault fault = Fault::Overflow)
   return {Single{kSingleMax.bits | sign}, fault};
 }
 
-// Round to nearest even of a value whose top bit is bit `at` + 24: adding
-// one less than a half, plus the lowest kept bit, carries exactly when the
-// dropped part is above a half, or a half with the kept part odd.
+// v without its low `at` bits, rounded to nearest even: adding one less than
+// a half, plus the lowest kept bit, carries exactly when the dropped part is
+// above a half, or a half with the kept part odd.
 inline uint64_t RoundEven(uint64_t v, unsigned at) {
   return (v + ((uint64_t(1) << (at - 1)) - 1) + ((v >> at) & 1)) >> at;
 }
@@ -52,21 +52,6 @@ inline SingleResult FinishSingle(uint32_t sign, int exp, uint32_t m32) {
   return PackSingle(sign, exp, m32 << shift);
 }
 
-// Shifts a mantissa-and-extension register right by k < 8 bits, one bit at a
-// time as the add routines do: a 1 arriving in bit 4 is ORed back into bit 5,
-// which so collects the OR of everything that passed through it. Bit 5 after
-// the shift is the OR of the old bits 5..5+k; bit 5-i (i <= k) is what bit 5
-// held i steps before the end; lower bits just move down.
-template <typename U>
-inline U StickyShiftBits(U r, unsigned k) {
-  if (k == 0) return r;
-  U y = (r >> 5) & ((U(2) << k) - 1);           // old bits 5..5+k
-  U z = ((U(2) << k) - 1) & (U(0) - (y & (U(0) - y)));  // smeared up from the lowest 1
-  U low = k <= 5 ? U((z << (5 - k)) | ((r >> k) & ((U(1) << (5 - k)) - 1)))
-                 : U(z >> (k - 5));
-  return ((r >> k) & ~U(0x3F)) | low;
-}
-
 // The aligning shift of single add: B's mantissa (with a zero extension byte
 // below it) right by d <= 24 bits. The routine shifts whole bytes first (a
 // non-zero byte pushed below the extension, or any of bits 4..0 set in the
@@ -86,7 +71,6 @@ inline uint32_t AlignSingle(uint32_t r, unsigned d) {
 
 inline constexpr Single NegateSingle(Single x) { return Single{x.bits ^ detail::kSingleSign}; }
 inline constexpr Single AbsSingle(Single x) { return Single{x.bits & ~detail::kSingleSign}; }
-
 
 // left + right. A zero operand gives the other one unchanged.
 inline SingleResult AddSingle(Single left, Single right) {

@@ -39,7 +39,7 @@ uint64_t RoundHalfUp(Double v) {
   uint32_t exp = v.Exponent();
   if (exp == 0) return 0;
   uint64_t m = v.Mantissa();
-  if (exp >= 184) return m << (exp - 184);  // integral (callers stay below 2^55)
+  if (exp >= 184) return exp < 192 ? m << (exp - 184) : ~uint64_t(0);  // integral (callers stay below 2^55)
   uint32_t k = 184 - exp;                     // fraction bits
   if (k > 57) return 0;                       // below one half
   return (m + (uint64_t(1) << (k - 1))) >> k;

@@ -94,10 +94,10 @@ struct Number {
     Single s;
     Double d;
   };
-  constexpr Number() : type(ValueType::Integer), d{0} {}
-  constexpr Number(int16_t v) : type(ValueType::Integer), d{0} { i = v; }
-  constexpr Number(Single v) : type(ValueType::Single), d{0} { s = v; }
-  constexpr Number(Double v) : type(ValueType::Double), d{v} {}
+  constexpr Number() : type(ValueType::Integer), i(0) {}
+  constexpr Number(int16_t v) : type(ValueType::Integer), i(v) {}
+  constexpr Number(Single v) : type(ValueType::Single), s(v) {}
+  constexpr Number(Double v) : type(ValueType::Double), d(v) {}
   static constexpr Number Int(int16_t v) { return Number(v); }
   static constexpr Number Sng(uint32_t bits) { return Number(Single{bits}); }
   static constexpr Number Dbl(uint64_t bits) { return Number(Double{bits}); }
