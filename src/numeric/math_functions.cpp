@@ -243,9 +243,12 @@ NumberResult SqrSingle(Single x) {
   if (x.IsNegative()) return {Number(), Fault::None, kIllegalFunctionCall};
   uint32_t e = x.Exponent();
   uint32_t exp = (e >> 1) + 64 + (e & 1);
-  // The radicand: the mantissa followed by 8 zero bits, one bit lower for an
-  // odd exponent; its root to 25 bits by the restoring method.
-  uint64_t radicand = uint64_t((e & 1) ? x.Mantissa() << 7 : x.Mantissa() << 8) << 18;
+  // The radicand: the 24-bit mantissa, shifted right one bit first for an
+  // odd exponent (its lowest bit is lost: the radicand always ends in 8 zero
+  // bits), followed by 8 zero bits; its root to 25 bits by the restoring
+  // method (the 18 further zero bits give the bits below the 16th).
+  uint32_t mant = (e & 1) ? x.Mantissa() >> 1 : x.Mantissa();
+  uint64_t radicand = uint64_t(mant << 8) << 18;
   uint64_t root = 0, rem = 0;
   for (int pair = 24; pair >= 0; --pair) {
     rem = (rem << 2) | ((radicand >> (2 * pair)) & 3);
@@ -256,12 +259,12 @@ NumberResult SqrSingle(Single x) {
       root |= 1;
     }
   }
-  uint32_t mant = uint32_t((root + 1) >> 1);  // round half up on the 25th bit
-  if (mant >> 24) {
-    mant >>= 1;
+  uint32_t r = uint32_t((root + 1) >> 1);  // round half up on the 25th bit
+  if (r >> 24) {
+    r >>= 1;
     ++exp;
   }
-  return {Number(Single{(exp << 24) | (mant & 0x7FFFFFu)})};
+  return {Number(Single{(exp << 24) | (r & 0x7FFFFFu)})};
 }
 
 NumberResult SinSingle(Single x) {

@@ -137,6 +137,10 @@ TEST(NumericMath, SingleExactResultsAndShortcuts) {
   EXPECT_EQ(Single1(MathFunction::Sqr, "0").value, Number(kSingleZero));
   EXPECT_EQ(Single1(MathFunction::Sqr, "4").value, Lit("2!"));
   EXPECT_EQ(Single1(MathFunction::Sqr, "1E-38").value.s.Exponent(), 65u);
+  // An odd exponent shifts the mantissa right before the root: the lowest
+  // bit of 1 + 2^-23 is lost and the root is exactly 1.
+  EXPECT_EQ(SqrSingle(Single{0x81000001}).value, Number(Single{0x81000000}));
+  EXPECT_EQ(SqrSingle(Single{0x82000001}).value, Number(Single{0x813504F4}));  // even: kept
   EXPECT_EQ(ApplyMathFunction(MathFunction::Sqr, Number(Single{0x00800000}), false).value, Number(kSingleZero));
   EXPECT_EQ(Single1(MathFunction::Sin, "0").value, Number(kSingleZero));
   EXPECT_EQ(Single1(MathFunction::Sin, "1E-4").value, Lit("1E-4"));  // returned unchanged
