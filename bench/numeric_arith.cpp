@@ -19,7 +19,7 @@ namespace {
 using namespace zz::num;
 
 Single S(const char* text) {
-  return ReadNumber(reinterpret_cast<const uint8_t*>(text), std::strlen(text), ReadMode::Smallest).value.s;
+  return ToSingle(ReadNumber(reinterpret_cast<const uint8_t*>(text), std::strlen(text), ReadMode::Smallest).value).value;
 }
 Double D(const char* text) {
   return ReadNumber(reinterpret_cast<const uint8_t*>(text), std::strlen(text), ReadMode::Double).value.d;
@@ -51,10 +51,10 @@ void SingleAdd(benchmark::State& s) {
   Chain(s, S("1.2345"), S(".001234"), S("-.001234"), [](Single x, Single y) { return AddSingle(x, y).value; });
 }
 void SingleMul(benchmark::State& s) {
-  Chain(s, S("1.2345"), S("1.0001"), S(".99990001!"), [](Single x, Single y) { return MulSingle(x, y).value; });
+  Chain(s, S("1.2345"), S("1.0001"), S(".99990001"), [](Single x, Single y) { return MulSingle(x, y).value; });
 }
 void SingleDiv(benchmark::State& s) {
-  Chain(s, S("1.2345"), S("1.0001"), S(".99990001!"), [](Single x, Single y) { return DivSingle(x, y).value; });
+  Chain(s, S("1.2345"), S("1.0001"), S(".99990001"), [](Single x, Single y) { return DivSingle(x, y).value; });
 }
 void DoubleAdd(benchmark::State& s) {
   Chain(s, D("1.2345"), D(".001234"), D("-.001234"), [](Double x, Double y) { return AddDouble(x, y).value; });
@@ -85,26 +85,22 @@ void HostDoubleDiv(benchmark::State& s) {
 }
 
 // Mixed operands: exponent differences and signs vary from one add to the
-// next, as in real programs (the chain above always shifts by the same amount).
-void SingleAddMixed(benchmark::State& state) {
-  Single ops[8] = {S("3.5"), S("-1.25E-3"), S("17"), S("-16.99"), S(".0001"), S("-2.5"), S("123.4"), S("-123.4")};
-  Single x = S("1");
-  size_t k = 0;
+// next, as in real programs (the chains above repeat one pattern).
+template <typename T, typename Op>
+void MixedChain(benchmark::State& state, T x, const T (&ops)[8], Op op) {
   for (auto _ : state) {
-    x = AddSingle(x, ops[k++ & 7]).value;
+    for (const T& y : ops) x = op(x, y);
     benchmark::DoNotOptimize(x);
   }
-  PerOperation(state, 1);
+  PerOperation(state, 8);
 }
-void HostFloatAddMixed(benchmark::State& state) {
-  float ops[8] = {3.5f, -1.25E-3f, 17.f, -16.99f, .0001f, -2.5f, 123.4f, -123.4f};
-  float x = 1;
-  size_t k = 0;
-  for (auto _ : state) {
-    x = x + ops[k++ & 7];
-    benchmark::DoNotOptimize(x);
-  }
-  PerOperation(state, 1);
+void SingleAddMixed(benchmark::State& s) {
+  const Single ops[8] = {S("3.5"), S("-1.25E-3"), S("17"), S("-16.99"), S(".0001"), S("-2.5"), S("123.4"), S("-123.40009")};
+  MixedChain(s, S("1"), ops, [](Single x, Single y) { return AddSingle(x, y).value; });
+}
+void HostFloatAddMixed(benchmark::State& s) {
+  const float ops[8] = {3.5f, -1.25E-3f, 17.f, -16.99f, .0001f, -2.5f, 123.4f, -123.40009f};
+  MixedChain(s, 1.f, ops, [](float x, float y) { return x + y; });
 }
 
 BENCHMARK(SingleAdd);
