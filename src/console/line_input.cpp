@@ -80,9 +80,15 @@ LineInputResult Interrupted(Interpreter& in, LineInputMode mode) {
 LineInputResult ReadRedirected(Interpreter& in, LineInputMode mode, std::string& line,
                                bool no_newline) {
   for (;;) {
-    std::optional<Key> key = ReadKey(in);
-    if (!key) return Interrupted(in, mode);
-    uint8_t c = key->code;
+    if (KeyboardPoll(in, true)) return Interrupted(in, mode);
+    int b = ReadRedirectedByte(in);
+    if (b < 0) {
+      // A last line without its line end still counts as entered; the
+      // next read then ends the interpreter.
+      if (line.empty()) core::EndAsSystem(in);
+      break;
+    }
+    uint8_t c = static_cast<uint8_t>(b);
     if (c == 13) break;
     if (c == 0 || c == 0xFE) continue;
     if (line.size() < kMaxLine) line.push_back(static_cast<char>(c));

@@ -110,8 +110,9 @@ void StatementRun(Interpreter& in) {
   }
   if (in.OnConstant() && (in.exec.constant.token == token::kLineNumber ||
                           in.exec.constant.token == token::kLinePointer)) {
+    ConstantCache line = in.exec.constant;
     RuntimeReset(in, static_cast<uint16_t>(in.TextStart() - 1));
-    JumpToLine(in);
+    JumpToCachedLine(in, line);
     return;
   }
   // RUN with a file name needs program files.

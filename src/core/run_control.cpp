@@ -61,8 +61,11 @@ void BreakStop(Interpreter& in) {
 }
 
 void JumpToLine(Interpreter& in) {
-  const ConstantCache& k = in.exec.constant;
   if (!in.OnConstant()) Fail(ErrorCode::SyntaxError);
+  JumpToCachedLine(in, in.exec.constant);
+}
+
+void JumpToCachedLine(Interpreter& in, const ConstantCache& k) {
   if (k.token == token::kLinePointer) {
     in.exec.text_pointer = k.Word();
     in.exec.program_running = true;

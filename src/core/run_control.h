@@ -8,6 +8,7 @@
 
 namespace zz {
 class Interpreter;
+struct ConstantCache;
 }
 
 namespace zz::core {
@@ -32,6 +33,8 @@ void RuntimeReset(Interpreter& in, uint16_t position);
 // pointer so the next time needs no search. "Undefined line number" when
 // there is no such line.
 void JumpToLine(Interpreter& in);
+// The same for a line constant decoded earlier (RUN n resets first).
+void JumpToCachedLine(Interpreter& in, const ConstantCache& line);
 
 // The direct-mode prompt: printer line ended, output to the console, a new
 // line if needed, then "Ok", 0xFF, CR, LF.
