@@ -105,13 +105,7 @@ LineInputResult ReadTerminal(Interpreter& in, LineInputMode mode, std::string& l
   std::string typed;
   bool interrupted = false;
   if (!in.host.ReadTerminalLine(typed, interrupted)) core::EndAsSystem(in);
-  if (interrupted || in.host.TakeInterrupt()) {
-    // The terminal has already moved to a new line.
-    con.terminal_echoed = true;
-    LineInputResult r = Interrupted(in, mode);
-    con.terminal_echoed = false;
-    return r;
-  }
+  if (interrupted || in.host.TakeInterrupt()) return Interrupted(in, mode);
   // The terminal showed the typing itself; the model follows silently so
   // that text already on the line (an AUTO number) is part of it.
   con.terminal_echoed = true;

@@ -6,7 +6,11 @@
 namespace zz {
 
 Interpreter::Interpreter(platform::HostIo& host_io, HostSetup host_setup)
-    : data(memory.Window(platform::kDataSegment)), host(host_io), setup(std::move(host_setup)) {}
+    : data(memory.Window(platform::kDataSegment)), host(host_io), setup(std::move(host_setup)) {
+  host.SetInterruptFlag(&event_flag);
+}
+
+Interpreter::~Interpreter() { host.SetInterruptFlag(nullptr); }
 
 int Interpreter::Run(std::string_view command_tail) {
   std::vector<std::string> tail;

@@ -165,6 +165,7 @@ struct HostSetup {
 class Interpreter {
  public:
   Interpreter(platform::HostIo& host, HostSetup setup = {});
+  ~Interpreter();
   Interpreter(const Interpreter&) = delete;
   Interpreter& operator=(const Interpreter&) = delete;
 

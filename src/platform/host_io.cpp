@@ -12,8 +12,14 @@ namespace {
 // A signal handler can reach nothing but a static; it only raises this flag,
 // which the keyboard poll turns into Break.
 std::atomic<bool> g_interrupt_pending{false};
+std::atomic<std::atomic<uint8_t>*> g_event_flag{nullptr};
 
-extern "C" void OnInterruptSignal(int) { g_interrupt_pending.store(true, std::memory_order_relaxed); }
+extern "C" void OnInterruptSignal(int) {
+  g_interrupt_pending.store(true, std::memory_order_relaxed);
+  if (std::atomic<uint8_t>* flag = g_event_flag.load(std::memory_order_relaxed)) {
+    flag->store(1, std::memory_order_relaxed);
+  }
+}
 
 constexpr size_t kFlushThreshold = 8192;
 
@@ -31,7 +37,10 @@ ProcessHostIo::ProcessHostIo()
   }
 }
 
-ProcessHostIo::~ProcessHostIo() { Flush(); }
+ProcessHostIo::~ProcessHostIo() {
+  g_event_flag.store(nullptr, std::memory_order_relaxed);
+  Flush();
+}
 
 int ProcessHostIo::ReadInputByte() {
   if (in_pos_ == in_len_) {
@@ -92,6 +101,10 @@ void ProcessHostIo::Flush() {
     done += static_cast<size_t>(put);
   }
   out_.clear();
+}
+
+void ProcessHostIo::SetInterruptFlag(std::atomic<uint8_t>* flag) {
+  g_event_flag.store(flag, std::memory_order_relaxed);
 }
 
 bool ProcessHostIo::TakeInterrupt() {

@@ -4,6 +4,7 @@
 // whole session without a process.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -33,6 +34,9 @@ class HostIo {
 
   // True once after the terminal's interrupt key (Ctrl-C) was pressed.
   virtual bool TakeInterrupt() = 0;
+  // The flag the interrupt key also raises, so that a running program
+  // polls the keyboard and sees the Break (nullptr: none).
+  virtual void SetInterruptFlag(std::atomic<uint8_t>*) {}
 };
 
 // Standard input and output of this process.
@@ -50,6 +54,7 @@ class ProcessHostIo final : public HostIo {
   void WriteOutput(const uint8_t* bytes, size_t size) override;
   void Flush() override;
   bool TakeInterrupt() override;
+  void SetInterruptFlag(std::atomic<uint8_t>* flag) override;
 
  private:
   bool input_terminal_;
