@@ -151,6 +151,9 @@ struct StartupOptions {
   bool memory_block_given = false;
   uint16_t memory_block_paragraphs = 0;
   std::string program_name;  // empty: none
+  // The host's conventions: options start with "-", paths use "/".
+  char switch_character = '-';
+  char path_separator = '/';
 };
 
 }  // namespace core

@@ -17,7 +17,6 @@ namespace zz::core {
 
 namespace {
 
-constexpr char kSwitchCharacter = '-';
 constexpr uint32_t kFileBlockSize = 194;
 
 // The initial soft-key texts (a carriage return enters the line at once).
@@ -69,7 +68,7 @@ void ParseOptions(Interpreter& in, const std::string& text) {
   StartupOptions& o = in.options;
   TailScanner s(text);
   while (s.Peek() != '\0') {
-    if (s.Peek() != kSwitchCharacter) Fail(ErrorCode::SyntaxError);
+    if (s.Peek() != in.options.switch_character) Fail(ErrorCode::SyntaxError);
     s.Take();
     char letter = s.Peek();
     if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 32);
@@ -111,13 +110,13 @@ void ParseOptions(Interpreter& in, const std::string& text) {
         Fail(ErrorCode::SyntaxError);
     }
     char next = s.Peek();
-    if (next != '\0' && next != kSwitchCharacter) Fail(ErrorCode::SyntaxError);
+    if (next != '\0' && next != in.options.switch_character) Fail(ErrorCode::SyntaxError);
   }
 }
 
 void ParseCommandTail(Interpreter& in, const std::vector<std::string>& tail) {
   size_t first_option = 0;
-  if (!tail.empty() && !tail[0].empty() && tail[0][0] != kSwitchCharacter) {
+  if (!tail.empty() && !tail[0].empty() && tail[0][0] != in.options.switch_character) {
     // The host hands the program name over whole, whatever it contains.
     in.options.program_name = tail[0];
     first_option = 1;
