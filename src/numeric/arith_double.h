@@ -5,7 +5,6 @@
 
 #include <cstdint>
 
-#include "numeric/arith_single.h"
 #include "numeric/number.h"
 
 namespace zz::num {
@@ -25,18 +24,11 @@ inline Double MakeDouble(uint64_t sign, int exp, uint64_t mant56) {
 
 // Rounds a normalised 56-bit mantissa with the Accumulator's extension byte
 // below it (m64 = mantissa << 8 | extension): one half is added to the
-// extension, and an extension that was exactly one half rounds to even.
+// extension, and an extension that was exactly one half rounds to even. The
+// whole byte counts: round to nearest even on it.
 inline DoubleResult PackDouble(uint64_t sign, int exp, uint64_t m64) {
-  uint64_t mant = m64 >> 8;
-  uint32_t ext = uint32_t(m64 & 0xFF);
-  if (ext & 0x80u) {
-    ++mant;
-    if (ext == 0x80u) mant &= ~uint64_t(1);
-    if (mant >> 56) {
-      mant = uint64_t(1) << 55;
-      ++exp;
-    }
-  }
+  uint64_t mant = (m64 >> 8) + (((m64 & 0xFF) + 0x7F + ((m64 >> 8) & 1)) >> 8);
+  exp += int(mant >> 56);  // a carry out of the mantissa leaves its field 0
   if (exp > 255) return DoubleOverflow(sign);
   return {MakeDouble(sign, exp, mant)};
 }
@@ -49,17 +41,21 @@ inline DoubleResult FinishDouble(uint64_t sign, int exp, uint64_t m64) {
   return PackDouble(sign, exp, m64 << shift);
 }
 
-// The aligning shift of double add, d <= 56. Of each byte that drops off the
-// bottom only its sticky bit (bit 5) survives, ORed into the new extension
-// byte; the remaining bits then go one at a time as in single add.
+// The aligning shift of double add, d <= 56. The routine moves whole bytes
+// first, and of each byte that drops off the bottom only its sticky bit
+// (bit 5) survives, ORed into the new extension byte; the remaining k = d mod
+// 8 bits then go one at a time as in single add (a 1 arriving in bit 4 is
+// ORed into bit 5). Worked through: each bit from 5-k to 5 ends up as the OR
+// of the dropped bytes' bit 5 and of every bit at or below its place that
+// was still in the register when the bit-by-bit shifts began (the bits from
+// 8 * (d / 8) + 5 up); every other bit is the exact one.
 inline uint64_t AlignDouble(uint64_t r, unsigned d) {
-  unsigned bytes = d >> 3;
-  if (bytes) {
-    uint64_t lost = r & ((uint64_t(1) << (8 * bytes)) - 1);
-    r >>= 8 * bytes;
-    if (lost & 0x2020202020202020ull) r |= 0x20u;
-  }
-  return StickyShiftBits<uint64_t>(r, d & 7);
+  unsigned cut = (d & ~7u) + 5;  // the lowest bit that takes part in the smear
+  uint64_t dropped = r & ((uint64_t(1) << (d & ~7u)) - 1);
+  uint64_t kept = (r >> cut << cut) | (uint64_t((dropped & 0x2020202020202020ull) != 0) << cut);
+  uint64_t smear = kept | (uint64_t(0) - kept);  // ones from the lowest 1 up
+  uint64_t sticky = (0xFFFFFFE0u >> (d & 7)) & 0x3Fu;  // bits 5-k..5
+  return (r >> d) | ((smear >> d) & sticky);
 }
 
 // (hi:lo) / d with hi < d: the 64-bit quotient and whether a remainder is left.
@@ -101,20 +97,25 @@ inline DoubleResult AddDouble(Double left, Double right) {
   uint64_t rb = AlignDouble(b.Mantissa() << 8, d);
   uint64_t sign = a.bits & kDoubleSign;
   int exp = int(ea);
-  if (((a.bits ^ b.bits) & kDoubleSign) == 0) {
-    uint64_t sum = ra + rb;
-    if (sum < ra) {
-      sum = (sum >> 1) | (uint64_t(1) << 63) | (sum & 0x20u);
-      if (++exp > 255) return DoubleOverflow(sign);
-    }
-    return PackDouble(sign, exp, sum);
-  }
+  bool subtract = ((a.bits ^ b.bits) & kDoubleSign) != 0;
   uint64_t diff = ra - rb;
-  if (rb > ra) {
-    diff = rb - ra;
-    sign = b.bits & kDoubleSign;
+  if (subtract && d < 2) {
+    if (rb > ra) {  // only when the exponents are equal
+      diff = rb - ra;
+      sign = b.bits & kDoubleSign;
+    }
+    return FinishDouble(sign, exp, diff);
   }
-  return FinishDouble(sign, exp, diff);
+  // Sum and difference are both formed and the signs pick one. A carry out
+  // of the sum shifts it right once more, stickily; a difference with B
+  // below a quarter of A needs at most one normalising shift.
+  uint64_t sum = ra + rb;
+  uint64_t carry = sum < ra;
+  uint64_t sum_m = carry ? (sum >> 1) | (uint64_t(1) << 63) | (sum & 0x20u) : sum;
+  uint64_t shift = ~diff >> 63;
+  uint64_t m = subtract ? diff << shift : sum_m;
+  exp += subtract ? -int(shift) : int(carry);
+  return PackDouble(sign, exp, m);
 }
 
 inline DoubleResult SubDouble(Double left, Double right) {

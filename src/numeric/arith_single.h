@@ -17,21 +17,29 @@ inline SingleResult SingleOverflow(uint32_t sign, Fault fault = Fault::Overflow)
   return {Single{kSingleMax.bits | sign}, fault};
 }
 
+// v without its low `at` bits, rounded to nearest even: adding one less than
+// a half, plus the lowest kept bit, carries exactly when the dropped part is
+// above a half, or a half with the kept part odd.
+inline uint64_t RoundEven(uint64_t v, unsigned at) {
+  return (v + ((uint64_t(1) << (at - 1)) - 1) + ((v >> at) & 1)) >> at;
+}
+
+// Packs sign, exponent and a rounded 24-bit mantissa. u is (exponent << 24)
+// plus the mantissa with its leading 1; a rounding carry out of the mantissa
+// has already moved into the exponent and left bit 23 clear, which is then
+// right: the mantissa 0.1000... has no stored bits.
+inline Single PackRounded(uint32_t sign, uint64_t u) {
+  return Single{(uint32_t(u) & ~kSingleSign) | sign};
+}
+
 // Rounds a normalised 24-bit mantissa with its extension byte (m32 = mantissa
 // << 8 | extension, top bit set) and packs it. Only bits 7, 6 and 5 of the
-// extension take part: 7 is the round bit, 6 and 5 tell an exact half.
+// extension take part: 7 is the round bit, 6 and 5 tell an exact half, which
+// rounds to even.
 inline SingleResult PackSingle(uint32_t sign, int exp, uint32_t m32) {
-  uint32_t mant = m32 >> 8;
-  if (m32 & 0x80u) {
-    mant += 1;
-    if ((m32 & 0x60u) == 0) mant &= ~1u;  // an exact half rounds to even
-    if (mant >> 24) {
-      mant = 0x800000u;
-      ++exp;
-    }
-  }
-  if (exp > 255) return SingleOverflow(sign);
-  return {Single{(uint32_t(exp) << 24) | sign | (mant & 0x7FFFFFu)}};
+  uint64_t u = (uint64_t(exp) << 24) + RoundEven(m32 & ~0x1Fu, 8);
+  if (u >= (uint64_t(256) << 24)) return SingleOverflow(sign);
+  return {PackRounded(sign, u)};
 }
 
 // Normalises (the extension byte counts as part of the mantissa) and rounds.
@@ -44,33 +52,19 @@ inline SingleResult FinishSingle(uint32_t sign, int exp, uint32_t m32) {
   return PackSingle(sign, exp, m32 << shift);
 }
 
-// Shifts a mantissa-and-extension register right by k < 8 bits, one bit at a
-// time as the add routine does: a 1 arriving in bit 4 is ORed back into bit 5,
-// which so collects the OR of everything that passed through it. Bit 5 after
-// the shift is the OR of the old bits 5..5+k; bit 5-i (i <= k) is what bit 5
-// held i steps before the end; lower bits just move down.
-template <typename U>
-inline U StickyShiftBits(U r, unsigned k) {
-  if (k == 0) return r;
-  U y = (r >> 5) & ((U(2) << k) - 1);           // old bits 5..5+k
-  U z = ((U(2) << k) - 1) & (U(0) - (y & (U(0) - y)));  // smeared up from the lowest 1
-  U low = k <= 5 ? U((z << (5 - k)) | ((r >> k) & ((U(1) << (5 - k)) - 1)))
-                 : U(z >> (k - 5));
-  return ((r >> k) & ~U(0x3F)) | low;
-}
-
 // The aligning shift of single add: B's mantissa (with a zero extension byte
-// below it) right by d <= 24 bits. Whole bytes first: a non-zero byte pushed
-// below the extension, or any of bits 4..0 set in the new extension, sets the
-// sticky bit 5; then bit by bit.
+// below it) right by d <= 24 bits. The routine shifts whole bytes first (a
+// non-zero byte pushed below the extension, or any of bits 4..0 set in the
+// new extension, sets the sticky bit 5), then bit by bit (a 1 arriving in bit
+// 4 is ORed into bit 5). Worked through, each bit from 5-k to 5 (k = d mod 8,
+// the bits shifted one at a time) ends up as the OR of all bits at or below
+// its place in the exact shift, lost bits included, and every other bit is
+// the exact one; that is what this computes.
 inline uint32_t AlignSingle(uint32_t r, unsigned d) {
-  unsigned bytes = d >> 3;
-  if (bytes) {
-    uint32_t lost = r & ((uint32_t(1) << (8 * bytes)) - 1);
-    r >>= 8 * bytes;
-    if (lost != 0 || (r & 0x1Fu) != 0) r |= 0x20u;
-  }
-  return StickyShiftBits<uint32_t>(r, d & 7);
+  uint64_t w = uint64_t(r) << (32 - d);                     // exact, lost bits below
+  uint32_t smear = uint32_t((w | (uint64_t(0) - w)) >> 32);  // ones from the lowest 1 up
+  uint32_t sticky = (0xFFFFFFE0u >> (d & 7)) & 0x3Fu;        // bits 5-k..5
+  return uint32_t(w >> 32) | (smear & sticky);  // the smear covers the exact bits
 }
 
 }  // namespace detail
@@ -84,34 +78,47 @@ inline SingleResult AddSingle(Single left, Single right) {
   uint32_t ea = left.bits >> 24, eb = right.bits >> 24;
   if (eb == 0) return {left};
   if (ea == 0) return {right};
-  Single a = left, b = right;
-  if (ea < eb) {
-    a = right;
-    b = left;
-    uint32_t t = ea;
-    ea = eb;
-    eb = t;
+  uint32_t a = left.bits, b = right.bits;
+  if (ea < eb) {  // A is the operand with the larger exponent
+    a = right.bits;
+    b = left.bits;
   }
-  unsigned d = ea - eb;
-  if (d >= 25) return {a};
-  uint32_t ra = a.Mantissa() << 8;
-  uint32_t rb = AlignSingle(b.Mantissa() << 8, d);
-  uint32_t sign = a.bits & kSingleSign;
-  int exp = int(ea);
-  if (((a.bits ^ b.bits) & kSingleSign) == 0) {
-    uint32_t sum = ra + rb;
-    if (sum < ra) {  // carry out: one more sticky right shift
-      sum = (sum >> 1) | 0x80000000u | (sum & 0x20u);
-      if (++exp > 255) return SingleOverflow(sign);
-    }
-    return PackSingle(sign, exp, sum);
-  }
+  uint32_t d = ea < eb ? eb - ea : ea - eb;
+  if (d >= 25) return {Single{a}};
+  uint32_t sign = a & kSingleSign;
+  uint64_t exp = a >> 24;
+  uint32_t ma = (a | kSingleSign) & 0xFFFFFFu, mb = (b | kSingleSign) & 0xFFFFFFu;
+  bool subtract = ((a ^ b) & kSingleSign) != 0;
+  uint32_t ra = ma << 8;
+  uint32_t rb = AlignSingle(mb << 8, d);
   uint32_t diff = ra - rb;
-  if (rb > ra) {  // only when the exponents are equal
-    diff = rb - ra;
-    sign = b.bits & kSingleSign;
+  if (subtract && d < 2) {
+    if (rb > ra) {  // only when the exponents are equal
+      diff = rb - ra;
+      sign = b & kSingleSign;
+    }
+    return FinishSingle(sign, int(exp), diff);
   }
-  return FinishSingle(sign, exp, diff);
+  // Both the sum and the difference are formed and the signs pick one, so
+  // that mixed signs cost no mispredicted branch.
+  //
+  // With equal signs the extension byte holds B's round bit, its next bit and
+  // (bit 5) the OR of everything below, and a carry shifts them as stickily:
+  // the sum is exactly rounded to nearest, ties to even. Formed here on the
+  // exact 64-bit sum, both roundings at once and the carry picks one.
+  uint64_t sum = (uint64_t(ma) << 39) + (uint64_t(mb) << (39 - d));
+  uint64_t sum_kept = (exp << 24) + RoundEven(sum, 39);
+  uint64_t sum_carried = ((exp + 1) << 24) + RoundEven(sum >> 1, 39);
+  uint64_t u_sum = (sum >> 63) ? sum_carried : sum_kept;
+  // With different signs and B below a quarter of A: at most one normalising
+  // shift, never zero, and the rounding cannot carry past the exponent of A;
+  // both candidates again, the top bit picks one.
+  uint64_t diff_kept = (exp << 24) + RoundEven(diff & ~0x1Fu, 8);
+  uint64_t diff_shifted = ((exp - 1) << 24) + RoundEven((diff << 1) & ~0x1Fu, 8);
+  uint64_t u_diff = (diff >> 31) ? diff_kept : diff_shifted;
+  uint64_t u = subtract ? u_diff : u_sum;
+  if (u >= (uint64_t(256) << 24)) return SingleOverflow(sign);
+  return {PackRounded(sign, u)};
 }
 
 // left - right: the subtrahend's sign is changed and the two are added.
@@ -127,14 +134,14 @@ inline SingleResult MulSingle(Single left, Single right) {
   if (ea == 0 || eb == 0) return {kSingleZero};
   uint32_t sign = (left.bits ^ right.bits) & kSingleSign;
   uint32_t p = uint32_t((uint64_t(left.Mantissa()) * right.Mantissa()) >> 16);
-  int exp = int(ea + eb) - 129;
-  if (p & 0x80000000u)
-    ++exp;
-  else
-    p <<= 1;
-  if (exp > 255) return SingleOverflow(sign);
+  uint32_t top = p >> 31;  // product at least one half: one more in the exponent
+  int exp = int(ea + eb) - 129 + int(top);
   if (exp < 1) return {kSingleZero};
-  return PackSingle(sign, exp, p);
+  // Round both the product and its one-bit normalising shift; top picks one.
+  uint64_t kept = RoundEven(p & ~0x1Fu, 8), shifted = RoundEven((p << 1) & ~0x1Fu, 8);
+  uint64_t u = (uint64_t(exp) << 24) + (top ? kept : shifted);
+  if (u >= (uint64_t(256) << 24)) return SingleOverflow(sign);
+  return {PackRounded(sign, u)};
 }
 
 // left / right. Division by zero yields the largest single with the sign of
@@ -157,14 +164,9 @@ inline SingleResult DivSingle(Single left, Single right) {
   if (exp > 255) return SingleOverflow(sign);
   if (exp < 1) return {kSingleZero};
   // The whole low byte decides here: above a half up, an exact half to even.
-  uint32_t mant = q >> 8, low = q & 0xFFu;
-  if (low > 0x80u || (low == 0x80u && (mant & 1))) {
-    if (++mant >> 24) {
-      mant = 0x800000u;
-      if (++exp > 255) return SingleOverflow(sign);
-    }
-  }
-  return {Single{(uint32_t(exp) << 24) | sign | (mant & 0x7FFFFFu)}};
+  uint64_t u = (uint64_t(exp) << 24) + RoundEven(q, 8);
+  if (u >= (uint64_t(256) << 24)) return SingleOverflow(sign);
+  return {PackRounded(sign, u)};
 }
 
 // Sign of (right - left): +1 when right is greater, 0 when equal (any two

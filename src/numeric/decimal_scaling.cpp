@@ -36,13 +36,13 @@ ScaledDecimal ScaleForOutput(Double v, bool is_double) {
 }
 
 uint64_t RoundHalfUp(Double v) {
-  uint32_t exp = v.Exponent();
+  // The half is added with the double add, whose own rounding decides a value
+  // within 2^-57 of a half (0.49999999999999999 + .5 gives 1).
+  DoubleResult sum = AddDouble(v, Double{0x8000000000000000ULL});
+  uint32_t exp = sum.value.Exponent();
   if (exp == 0) return 0;
-  uint64_t m = v.Mantissa();
-  if (exp >= 184) return m << (exp - 184);  // integral (callers stay below 2^55)
-  uint32_t k = 184 - exp;                     // fraction bits
-  if (k > 57) return 0;                       // below one half
-  return (m + (uint64_t(1) << (k - 1))) >> k;
+  if (exp >= 184) return exp < 192 ? sum.value.Mantissa() << (exp - 184) : ~uint64_t(0);
+  return sum.value.Mantissa() >> (184 - exp > 63 ? 63 : 184 - exp);
 }
 
 Double DoubleFromInteger(uint64_t u) {

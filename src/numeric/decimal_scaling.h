@@ -28,8 +28,8 @@ struct ScaledDecimal {
 };
 ScaledDecimal ScaleForOutput(Double magnitude, bool is_double);
 
-// floor(v + 1/2) for a non-negative v below 2^55 (exact: the writers' "add
-// one half and take the floor", which cannot round at these magnitudes).
+// The writers' "add one half and take the floor" for a non-negative v below
+// 2^55 (an integral v gives itself).
 uint64_t RoundHalfUp(Double v);
 
 // An integer below 2^56 as a double, exactly.

@@ -28,6 +28,8 @@ NumberResult ExpDouble(Double x);
 NumberResult LogDouble(Double x);
 
 // x ^ y in single precision (both already single) and in double precision.
+// The operator reports at most one overflow: the caller sets
+// OverflowReportMode to 1 for the call and back to 0 after it.
 NumberResult PowerSingle(Single x, Single y);
 NumberResult PowerDouble(Double x, Double y);
 

@@ -3,16 +3,22 @@
 // header of the numeric library builds on these types; the interpreter's
 // evaluator holds its values in them.
 //
-// Error convention of the whole library: nothing throws. An operation that
-// can meet an ordinary interpreter error returns it as a code (0 = none) in
-// its result; the caller raises it. A floating overflow or a division by zero
-// is not an error: the operation yields the largest magnitude of its type
-// with the stated sign and reports a Fault, and the caller hands that Fault
-// to its SoftOverflow routine (print / suppress by OverflowReportMode / raise
-// error 6 or 11 when a trap is set). Composite operations (powers, functions,
-// the number reader) report only the first Fault they met, which is the only
-// one SoftOverflow would print or raise; when both a Fault and an error code
-// come back, the Fault happened first.
+// Error convention of the whole library: nothing throws and nothing prints.
+//  - An operation that can meet an ordinary interpreter error (CINT's
+//    "Overflow" 6, "Illegal function call" 5, ...) returns its code in the
+//    result's `error` field (0 = none); the caller raises it.
+//  - A floating overflow or a division by zero is not an error: the operation
+//    yields the largest magnitude of its type with the stated sign and returns
+//    a Fault. This is the SoftOverflow hook: on a Fault the caller runs its
+//    SoftOverflow routine, which raises FaultErrorCode(f) when an ON ERROR
+//    trap is set, and otherwise prints FaultMessage(f) and CR LF as
+//    OverflowReportMode allows (0 print, 1 print and set 2, 2 suppress), then
+//    carries on with the value returned. The caller also sets the mode around
+//    a call as the evaluator does (1 before a function or the number reader).
+//  - Composite operations (powers, functions, the number reader) return only
+//    the first Fault they met: with a trap set that one is raised, and with
+//    the mode at 1 only that one is printed. When a Fault and an error code
+//    both come back, the Fault happened first (report it, then raise).
 #pragma once
 
 #include <cstddef>
@@ -65,6 +71,16 @@ inline constexpr int kDivisionByZeroError = 11;
 // "Division by zero", error 11).
 enum class Fault : uint8_t { None, Overflow, DivisionByZero };
 
+// The error code and the message SoftOverflow uses for a fault: raised as
+// that error when a trap is set, else printed (with CR LF) as
+// OverflowReportMode allows.
+constexpr int FaultErrorCode(Fault f) {
+  return f == Fault::Overflow ? 6 : f == Fault::DivisionByZero ? 11 : 0;
+}
+constexpr const char* FaultMessage(Fault f) {
+  return f == Fault::Overflow ? "Overflow" : f == Fault::DivisionByZero ? "Division by zero" : "";
+}
+
 // The first of two faults in order of occurrence.
 constexpr Fault FirstFault(Fault earlier, Fault later) {
   return earlier != Fault::None ? earlier : later;
@@ -78,10 +94,10 @@ struct Number {
     Single s;
     Double d;
   };
-  constexpr Number() : type(ValueType::Integer), d{0} {}
-  constexpr Number(int16_t v) : type(ValueType::Integer), d{0} { i = v; }
-  constexpr Number(Single v) : type(ValueType::Single), d{0} { s = v; }
-  constexpr Number(Double v) : type(ValueType::Double), d{v} {}
+  constexpr Number() : type(ValueType::Integer), i(0) {}
+  constexpr Number(int16_t v) : type(ValueType::Integer), i(v) {}
+  constexpr Number(Single v) : type(ValueType::Single), s(v) {}
+  constexpr Number(Double v) : type(ValueType::Double), d(v) {}
   static constexpr Number Int(int16_t v) { return Number(v); }
   static constexpr Number Sng(uint32_t bits) { return Number(Single{bits}); }
   static constexpr Number Dbl(uint64_t bits) { return Number(Double{bits}); }

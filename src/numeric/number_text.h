@@ -17,10 +17,12 @@ namespace zz::num {
 // double and the result is double unless a "!" suffix makes it single.
 enum class ReadMode : uint8_t { Smallest, Double };
 
-// What the "&" reader met in INPUT mode, where neither is an error: the
-// caller prints "Overflow" and CR LF for Overflow (always,
-// not through SoftOverflow) and, for every flaw, counts the item as one whose
-// conversion reported an overflow ("?Redo from start").
+// What the "&" reader met in INPUT mode, where neither is an error. For
+// Overflow the caller prints "Overflow" and CR LF itself (whatever the trap
+// and OverflowReportMode: not through SoftOverflow); for BadOctalDigit (an 8
+// or 9) nothing is printed. Either way the reader's report-mode increment
+// marks the item as one whose conversion reported an overflow, so INPUT
+// answers "?Redo from start".
 enum class InputFlaw : uint8_t { None, Overflow, BadOctalDigit };
 
 struct ReadResult {
@@ -42,7 +44,9 @@ struct ReadResult {
 // Reads from text[0], skipping blanks (character 32 only) before and inside
 // the number. Never reads text[size] or beyond; a 0 byte also ends the text.
 // input_mode selects the INPUT behaviour of the "&" reader: no error, the
-// value read so far, and the flaw reported instead.
+// value read so far, and the flaw reported instead. The caller sets
+// OverflowReportMode to 1 before and keeps the final mode as the
+// last-conversion report afterwards, so at most one "Overflow" is printed.
 ReadResult ReadNumber(const uint8_t* text, size_t size, ReadMode mode,
                       bool input_mode = false);
 

@@ -1,0 +1,460 @@
+// The mathematical functions of both families and the power operator.
+#include "numeric/math_functions.h"
+
+#include "numeric/arith_double.h"
+#include "numeric/arith_single.h"
+#include "numeric/number_convert.h"
+#include "numeric/numeric_tables.h"
+
+namespace zz::num {
+
+namespace {
+
+using namespace tables;
+
+// Keeps the first Fault met along a chain of operations.
+struct Trail {
+  Fault fault = Fault::None;
+  Single operator()(SingleResult r) {
+    fault = FirstFault(fault, r.fault);
+    return r.value;
+  }
+  Double operator()(DoubleResult r) {
+    fault = FirstFault(fault, r.fault);
+    return r.value;
+  }
+  NumberResult Done(Single s) const { return {Number(s), fault, 0}; }
+  NumberResult Done(Double d) const { return {Number(d), fault, 0}; }
+  NumberResult Error(int code) const { return {Number(), fault, code}; }
+};
+
+constexpr Single S(uint32_t bits) { return Single{bits}; }
+constexpr Double D(uint64_t bits) { return Double{bits}; }
+
+// Horner's rule, the coefficient of the highest power first.
+template <size_t Count>
+Single Horner(Trail& t, const uint32_t (&c)[Count], Single x) {
+  Single acc = S(c[0]);
+  for (size_t k = 1; k < Count; ++k) acc = t(AddSingle(t(MulSingle(acc, x)), S(c[k])));
+  return acc;
+}
+template <size_t Count>
+Double Horner(Trail& t, const uint64_t (&c)[Count], Double x) {
+  Double acc = D(c[0]);
+  for (size_t k = 1; k < Count; ++k) acc = t(AddDouble(t(MulDouble(acc, x)), D(c[k])));
+  return acc;
+}
+// x * P(x^2).
+template <size_t Count>
+Single OddPoly(Trail& t, const uint32_t (&c)[Count], Single x) {
+  return t(MulSingle(Horner(t, c, t(MulSingle(x, x))), x));
+}
+template <size_t Count>
+Double OddPoly(Trail& t, const uint64_t (&c)[Count], Double x) {
+  return t(MulDouble(Horner(t, c, t(MulDouble(x, x))), x));
+}
+
+// x * 2^k by its exponent byte: underflow gives zero.
+Double ScaleDoubleExponent(Double x, int k) {
+  if (x.IsZero()) return x;
+  int e = int(x.Exponent()) + k;
+  if (e < 1) return kDoubleZero;
+  return Double{(x.bits & ~(uint64_t(0xFF) << 56)) | (uint64_t(e) << 56)};
+}
+
+Double WithExponent(Double x, uint32_t e) {
+  return Double{(x.bits & detail::kDoubleMantMask) | (uint64_t(e) << 56)};
+}
+
+bool IsOddIntegral(Double n) { return (FloorDoubleToInt(n) & 1) != 0; }
+
+// ---- single family ----
+
+// The sine of an angle given in turns, 0 <= t < 1.
+Single SineOfTurns(Trail& t, Double turns) {
+  Double u = ScaleDoubleExponent(turns, 2);  // quadrants
+  int64_t q = FloorDoubleToInt(u);
+  Double f = t(SubDouble(u, IntToDouble(int16_t(q))));
+  if (q & 1) f = t(SubDouble(D(kDoubleOne), f));
+  Single a = t(DoubleToSingle(ScaleDoubleExponent(f, -2)));
+  Single s = a.Exponent() < 116 ? t(MulSingle(a, S(kSingleTwoPi))) : OddPoly(t, kSingleSinPoly, a);
+  return q >= 2 ? NegateSingle(s) : s;
+}
+
+// The fractional part of |x| / (2 pi), in double precision.
+Double TurnsOf(Trail& t, Single x) {
+  Double turns = t(MulDouble(SingleToDouble(AbsSingle(x)), D(kDoubleInvTwoPi)));
+  return t(SubDouble(turns, IntDouble(turns)));
+}
+
+Single SinSingleValue(Trail& t, Single x) {
+  if (x.Exponent() < 119) return x;
+  Single s = SineOfTurns(t, TurnsOf(t, x));
+  return x.IsNegative() ? NegateSingle(s) : s;
+}
+
+Single CosSingleValue(Trail& t, Single x) {
+  Double turns = t(AddDouble(TurnsOf(t, x), D(kDoubleQuarter)));
+  turns = t(SubDouble(turns, IntDouble(turns)));
+  return SineOfTurns(t, turns);
+}
+
+// ATN for 0 <= x <= 1.
+Single AtnReduced(Trail& t, Single x) {
+  if (CompareSingle(x, S(kSingleTwoMinusSqrt3)) <= 0) {
+    Single num = t(AddSingle(t(MulSingle(S(kSingleSqrt3), x)), S(kSingleMinusOne)));
+    Single z = t(DivSingle(num, t(AddSingle(x, S(kSingleSqrt3)))));
+    return t(AddSingle(S(kSingleSixthPi), OddPoly(t, kSingleAtnPoly, z)));
+  }
+  return OddPoly(t, kSingleAtnPoly, x);
+}
+
+Single ExpSingleValue(Trail& t, Single x) {
+  Single y = t(MulSingle(x, S(kSingleInvLn2)));
+  if (y.Exponent() >= 136) {
+    if (y.IsNegative()) return kSingleZero;
+    t.fault = FirstFault(t.fault, Fault::Overflow);
+    return kSingleMax;
+  }
+  if (y.Exponent() < 104) return S(kSingleOne);
+  int32_t n = FloorSingleToInt(y);
+  Single f = t(SubSingle(y, IntToSingle(int16_t(n))));
+  Single p = Horner(t, kSingleExpPoly, f);
+  // Times the single 2^n (exponent byte n + 129, mantissa bits 0): exact,
+  // so only the exponent moves.
+  int e = int(p.Exponent()) + n;
+  if (e > 255) {
+    t.fault = FirstFault(t.fault, Fault::Overflow);
+    return Single{kSingleMax.bits | (p.bits & detail::kSingleSign)};
+  }
+  if (e < 1) return kSingleZero;
+  return Single{(p.bits & 0xFFFFFFu) | (uint32_t(e) << 24)};
+}
+
+Single LogSingleValue(Trail& t, Single x) {
+  if (x.bits == kSingleOne) return kSingleZero;
+  int e = int(x.Exponent()) - 128;
+  Single m{(x.bits & 0x7FFFFFu) | (128u << 24)};
+  Single r = t(DivSingle(Horner(t, kSingleLogNumerator, m), Horner(t, kSingleLogDenominator, m)));
+  return t(MulSingle(t(AddSingle(IntToSingle(int16_t(e)), r)), S(kSingleLn2)));
+}
+
+// x^n for 0 < n < 32768 by repeated squaring, the result multiplied first.
+Single SquaringPower(Trail& t, Single x, uint32_t n) {
+  Single r = S(kSingleOne), p = x;
+  for (;;) {
+    if (n & 1) r = t(MulSingle(r, p));
+    n >>= 1;
+    if (n == 0) return r;
+    p = t(MulSingle(p, p));
+  }
+}
+
+Double SquaringPower(Trail& t, Double x, uint32_t n) {
+  Double r = D(kDoubleOne), p = x;
+  for (;;) {
+    if (n & 1) r = t(MulDouble(r, p));
+    n >>= 1;
+    if (n == 0) return r;
+    p = t(MulDouble(p, p));
+  }
+}
+
+// ---- double family ----
+
+NumberResult SinCosDouble(Double x, bool cosine) {
+  Trail t;
+  bool negative = !cosine && x.IsNegative();
+  Double ax = AbsDouble(x);
+  if (ax.Exponent() >= 172) return t.Error(kIllegalFunctionCall);
+  Double y = t(MulDouble(ax, D(kDoubleInvPi)));
+  Double n = IntDouble(t(AddDouble(y, D(cosine ? kDoubleOne : kDoubleHalf))));
+  if (IsOddIntegral(n)) negative = !negative;
+  Double xn = cosine ? t(SubDouble(n, D(kDoubleHalf))) : n;
+  // Reduction by pi in two parts.
+  Double f = t(SubDouble(t(SubDouble(ax, t(MulDouble(xn, D(kDoublePiHi))))),
+                         t(MulDouble(xn, D(kDoublePiLo)))));
+  Double g = t(MulDouble(f, f));
+  Double r = t(MulDouble(g, Horner(t, kDoubleSinPoly, g)));
+  Double s = t(AddDouble(f, t(MulDouble(f, r))));
+  return t.Done(negative ? NegateDouble(s) : s);
+}
+
+// ATN for 0 < x <= 1.
+Double AtnDoubleReduced(Trail& t, Double x) {
+  if (CompareDouble(x, D(kDoubleTwoMinusSqrt3)) < 0) {
+    Double num = t(AddDouble(t(MulDouble(D(kDoubleSqrt3), x)), D(kDoubleMinusOne)));
+    Double z = t(DivDouble(num, t(AddDouble(x, D(kDoubleSqrt3)))));
+    return t(AddDouble(D(kDoubleSixthPi), OddPoly(t, kDoubleAtnPoly, z)));
+  }
+  return OddPoly(t, kDoubleAtnPoly, x);
+}
+
+NumberResult ExpDoubleChecked(Trail& t, Double x) {
+  Double y = t(MulDouble(x, D(kDoubleInvLn2)));
+  if (y.Exponent() >= 136) {
+    if (y.IsNegative()) return t.Done(kDoubleZero);
+    return t.Error(kOverflowError);
+  }
+  if (y.Exponent() < 72) return t.Done(D(kDoubleOne));
+  int16_t n = DoubleToInt(y).value;  // rounded; |y| < 128 cannot overflow
+  Double nd = IntToDouble(n);
+  Double r = t(SubDouble(t(SubDouble(x, t(MulDouble(nd, D(kDoubleLn2Hi))))),
+                         t(MulDouble(nd, D(kDoubleLn2Lo)))));
+  Double z = t(MulDouble(r, r));
+  Double g = t(MulDouble(r, Horner(t, kDoubleExpP, z)));
+  Double q = t(SubDouble(Horner(t, kDoubleExpQ, z), g));
+  Double big_r = t(AddDouble(D(kDoubleHalf), t(DivDouble(g, q))));
+  int e = int(big_r.Exponent()) + n + 1;
+  if (e > 255) return t.Error(kOverflowError);
+  if (e < 1) return t.Done(kDoubleZero);
+  return t.Done(WithExponent(big_r, uint32_t(e)) );
+}
+
+NumberResult LogDoubleChecked(Trail& t, Double x) {
+  if (x.IsZero() || x.IsNegative()) return t.Error(kIllegalFunctionCall);
+  int e = int(x.Exponent()) - 128;
+  Double m = WithExponent(x, 128);
+  Double half_m = ScaleDoubleExponent(m, -1);
+  Double num, den;
+  if (CompareDouble(m, D(kDoubleSqrtHalf)) < 0) {
+    num = t(SubDouble(m, D(kDoubleOne)));
+    den = t(AddDouble(half_m, D(kDoubleHalf)));
+  } else {
+    e -= 1;
+    num = t(SubDouble(m, D(kDoubleHalf)));
+    den = t(AddDouble(half_m, D(kDoubleQuarter)));
+  }
+  Double z = t(DivDouble(num, den));
+  Double w = t(MulDouble(z, z));
+  Double ratio = t(DivDouble(t(MulDouble(w, Horner(t, kDoubleLogA, w))), Horner(t, kDoubleLogB, w)));
+  Double big_r = t(AddDouble(z, t(MulDouble(z, ratio))));
+  Double ed = IntToDouble(int16_t(e));
+  return t.Done(t(AddDouble(t(AddDouble(t(MulDouble(ed, D(kDoubleLn2Lo))), big_r)),
+                            t(MulDouble(ed, D(kDoubleLn2Hi))))));
+}
+
+}  // namespace
+
+// ---- single family ----
+
+NumberResult SqrSingle(Single x) {
+  if (x.IsZero()) return {Number(kSingleZero)};
+  if (x.IsNegative()) return {Number(), Fault::None, kIllegalFunctionCall};
+  uint32_t e = x.Exponent();
+  uint32_t exp = (e >> 1) + 64 + (e & 1);
+  // The radicand: the 24-bit mantissa, shifted right one bit first for an
+  // odd exponent (its lowest bit is lost: the radicand always ends in 8 zero
+  // bits), followed by 8 zero bits; its root to 25 bits by the restoring
+  // method (the 18 further zero bits give the bits below the 16th).
+  uint32_t mant = (e & 1) ? x.Mantissa() >> 1 : x.Mantissa();
+  uint64_t radicand = uint64_t(mant << 8) << 18;
+  uint64_t root = 0, rem = 0;
+  for (int pair = 24; pair >= 0; --pair) {
+    rem = (rem << 2) | ((radicand >> (2 * pair)) & 3);
+    uint64_t trial = (root << 2) | 1;
+    root <<= 1;
+    if (rem >= trial) {
+      rem -= trial;
+      root |= 1;
+    }
+  }
+  uint32_t r = uint32_t((root + 1) >> 1);  // round half up on the 25th bit
+  if (r >> 24) {
+    r >>= 1;
+    ++exp;
+  }
+  return {Number(Single{(exp << 24) | (r & 0x7FFFFFu)})};
+}
+
+NumberResult SinSingle(Single x) {
+  Trail t;
+  Single s = SinSingleValue(t, x);
+  return t.Done(s);
+}
+
+NumberResult CosSingle(Single x) {
+  Trail t;
+  Single c = CosSingleValue(t, x);
+  return t.Done(c);
+}
+
+NumberResult TanSingle(Single x) {
+  Trail t;
+  Single s = SinSingleValue(t, x);
+  Single c = CosSingleValue(t, x);
+  Single r = t(DivSingle(s, c));
+  return t.Done(r);
+}
+
+NumberResult AtnSingle(Single x) {
+  Trail t;
+  Single ax = AbsSingle(x);
+  Single r;
+  if (ax.Exponent() >= 129) {
+    // The reciprocal is at most 1 and goes straight to the reduction.
+    r = t(SubSingle(S(kSingleHalfPi), AtnReduced(t, t(DivSingle(S(kSingleOne), ax)))));
+  } else {
+    r = AtnReduced(t, ax);
+  }
+  return t.Done(x.IsNegative() ? NegateSingle(r) : r);
+}
+
+NumberResult ExpSingle(Single x) {
+  Trail t;
+  Single r = ExpSingleValue(t, x);
+  return t.Done(r);
+}
+
+NumberResult LogSingle(Single x) {
+  Trail t;
+  if (x.IsZero() || x.IsNegative()) return t.Error(kIllegalFunctionCall);
+  Single r = LogSingleValue(t, x);
+  return t.Done(r);
+}
+
+NumberResult PowerSingle(Single x, Single y) {
+  Trail t;
+  if (y.IsZero()) return t.Done(S(kSingleOne));
+  if (x.IsZero()) {
+    if (!y.IsNegative()) return t.Done(kSingleZero);
+    t.fault = Fault::DivisionByZero;
+    return t.Done(kSingleMax);
+  }
+  Single ay = AbsSingle(y);
+  bool integral = IntSingle(y) == y;
+  if (x.IsNegative() && (ay.Exponent() >= 153 || !integral))  // |y| >= 2^24
+    return t.Error(kIllegalFunctionCall);
+  bool odd = integral && ay.Exponent() < 153 && (FloorSingleToInt(ay) & 1);
+  Single r;
+  if (integral && ay.Exponent() < 144) {  // |y| < 32768
+    r = SquaringPower(t, x, uint32_t(FloorSingleToInt(ay)));
+  } else {
+    r = ExpSingleValue(t, t(MulSingle(ay, LogSingleValue(t, AbsSingle(x)))));
+    if (x.IsNegative() && odd) r = NegateSingle(r);
+  }
+  if (y.IsNegative()) {
+    if (r.IsZero()) {
+      t.fault = FirstFault(t.fault, Fault::Overflow);
+      return t.Done(Single{kSingleMax.bits | (x.IsNegative() && odd ? detail::kSingleSign : 0)});
+    }
+    r = t(DivSingle(S(kSingleOne), r));
+  }
+  return t.Done(r);
+}
+
+// ---- double family ----
+
+NumberResult SqrDouble(Double x) {
+  Trail t;
+  if (x.IsZero()) return t.Done(kDoubleZero);
+  if (x.IsNegative()) return t.Error(kIllegalFunctionCall);
+  uint32_t e = x.Exponent();
+  Double m = WithExponent(x, (e & 1) ? 129 : 128);
+  Double y = m;
+  for (int k = 0; k < 5; ++k)
+    y = ScaleDoubleExponent(t(AddDouble(t(DivDouble(m, y)), y)), -1);
+  return t.Done(ScaleDoubleExponent(y, int(e >> 1) - 64));
+}
+
+NumberResult SinDouble(Double x) { return SinCosDouble(x, false); }
+NumberResult CosDouble(Double x) { return SinCosDouble(x, true); }
+
+NumberResult TanDouble(Double x) {
+  NumberResult s = SinCosDouble(x, false);
+  if (s.error) return s;
+  NumberResult c = SinCosDouble(x, true);
+  DoubleResult q = DivDouble(s.value.d, c.value.d);
+  return {Number(q.value), FirstFault(FirstFault(s.fault, c.fault), q.fault), 0};
+}
+
+NumberResult AtnDouble(Double x) {
+  Trail t;
+  if (x.IsZero()) return t.Done(kDoubleZero);
+  Double ax = AbsDouble(x);
+  Double r;
+  if (ax.Exponent() >= 129) {
+    r = t(SubDouble(D(kDoubleHalfPi), AtnDoubleReduced(t, t(DivDouble(D(kDoubleOne), ax)))));
+  } else {
+    r = AtnDoubleReduced(t, ax);
+  }
+  return t.Done(x.IsNegative() ? NegateDouble(r) : r);
+}
+
+NumberResult ExpDouble(Double x) {
+  Trail t;
+  return ExpDoubleChecked(t, x);
+}
+
+NumberResult LogDouble(Double x) {
+  Trail t;
+  return LogDoubleChecked(t, x);
+}
+
+NumberResult PowerDouble(Double x, Double y) {
+  Trail t;
+  if (y.IsZero()) return t.Done(D(kDoubleOne));
+  if (x.IsZero()) {
+    if (y.IsNegative()) return t.Error(kDivisionByZeroError);
+    return t.Done(kDoubleZero);
+  }
+  Double ay = AbsDouble(y);
+  bool integral = IntDouble(y) == y;
+  if (integral && ay.Exponent() < 144) {  // |y| < 32768
+    uint32_t n = uint32_t(FloorDoubleToInt(ay));
+    Double r = SquaringPower(t, x, n);
+    if (!y.IsNegative()) return t.Done(r);
+    if (r.IsZero()) {
+      t.fault = FirstFault(t.fault, Fault::Overflow);
+      return t.Done(Double{kDoubleMax.bits | (x.IsNegative() && (n & 1) ? detail::kDoubleSign : 0)});
+    }
+    return t.Done(t(DivDouble(D(kDoubleOne), r)));
+  }
+  if (!integral && x.IsNegative()) return t.Error(kIllegalFunctionCall);
+  NumberResult lg = LogDoubleChecked(t, AbsDouble(x));
+  if (lg.error) return lg;
+  NumberResult r = ExpDoubleChecked(t, t(MulDouble(y, lg.value.d)));
+  if (r.error || !integral || !x.IsNegative()) return r;
+  // A negative base with a large integral exponent: the units bit decides the
+  // sign, and beyond 2^56 it cannot be told.
+  if (ay.Exponent() > 184) return t.Error(kIllegalFunctionCall);
+  if (IsOddIntegral(ay)) r.value.d = NegateDouble(r.value.d);
+  return r;
+}
+
+NumberResult ApplyMathFunction(MathFunction f, const Number& arg, bool double_math) {
+  if (double_math && arg.IsDouble()) {
+    switch (f) {
+      case MathFunction::Sqr: return SqrDouble(arg.d);
+      case MathFunction::Sin: return SinDouble(arg.d);
+      case MathFunction::Cos: return CosDouble(arg.d);
+      case MathFunction::Tan: return TanDouble(arg.d);
+      case MathFunction::Atn: return AtnDouble(arg.d);
+      case MathFunction::Exp: return ExpDouble(arg.d);
+      case MathFunction::Log: return LogDouble(arg.d);
+    }
+  }
+  SingleResult x = ToSingle(arg);
+  NumberResult r;
+  switch (f) {
+    case MathFunction::Sqr: r = SqrSingle(x.value); break;
+    case MathFunction::Sin: r = SinSingle(x.value); break;
+    case MathFunction::Cos: r = CosSingle(x.value); break;
+    case MathFunction::Tan: r = TanSingle(x.value); break;
+    case MathFunction::Atn: r = AtnSingle(x.value); break;
+    case MathFunction::Exp: r = ExpSingle(x.value); break;
+    case MathFunction::Log: r = LogSingle(x.value); break;
+  }
+  r.fault = FirstFault(x.fault, r.fault);
+  return r;
+}
+
+NumberResult Power(const Number& x, const Number& y, bool double_math) {
+  if (double_math && (x.IsDouble() || y.IsDouble())) return PowerDouble(ToDouble(x), ToDouble(y));
+  SingleResult a = ToSingle(x), b = ToSingle(y);
+  NumberResult r = PowerSingle(a.value, b.value);
+  r.fault = FirstFault(FirstFault(a.fault, b.fault), r.fault);
+  return r;
+}
+
+}  // namespace zz::num

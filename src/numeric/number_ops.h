@@ -1,0 +1,69 @@
+// The four operators and the compare on two numbers of any numeric types,
+// brought to their common type first: the same type stays, a double operand
+// makes both double, otherwise single; "/" on two integers divides as single.
+// A convenience for the evaluator and for statements that compute (FOR, the
+// graphics statements), over the typed routines of arith_*.h.
+#pragma once
+
+#include "numeric/arith_double.h"
+#include "numeric/arith_integer.h"
+#include "numeric/arith_single.h"
+#include "numeric/number.h"
+#include "numeric/number_convert.h"
+
+namespace zz::num {
+
+enum class ArithOp : uint8_t { Add, Subtract, Multiply, Divide };
+
+constexpr ValueType CommonType(ValueType a, ValueType b) {
+  if (a == b) return a;
+  if (a == ValueType::Double || b == ValueType::Double) return ValueType::Double;
+  return ValueType::Single;
+}
+
+// The operands' conversion to single cannot overflow here: a double operand
+// makes the common type double.
+inline Single AsSingle(const Number& n) { return n.IsInteger() ? IntToSingle(n.i) : n.s; }
+
+inline NumberResult Arithmetic(ArithOp op, const Number& left, const Number& right) {
+  ValueType t = CommonType(left.type, right.type);
+  if (t == ValueType::Integer) {
+    switch (op) {
+      case ArithOp::Add: return {AddInteger(left.i, right.i)};
+      case ArithOp::Subtract: return {SubInteger(left.i, right.i)};
+      case ArithOp::Multiply: return {MulInteger(left.i, right.i)};
+      case ArithOp::Divide: t = ValueType::Single; break;
+    }
+  }
+  if (t == ValueType::Single) {
+    Single a = AsSingle(left), b = AsSingle(right);
+    SingleResult r;
+    switch (op) {
+      case ArithOp::Add: r = AddSingle(a, b); break;
+      case ArithOp::Subtract: r = SubSingle(a, b); break;
+      case ArithOp::Multiply: r = MulSingle(a, b); break;
+      default: r = DivSingle(a, b); break;
+    }
+    return {Number(r.value), r.fault, 0};
+  }
+  Double a = ToDouble(left), b = ToDouble(right);
+  DoubleResult r;
+  switch (op) {
+    case ArithOp::Add: r = AddDouble(a, b); break;
+    case ArithOp::Subtract: r = SubDouble(a, b); break;
+    case ArithOp::Multiply: r = MulDouble(a, b); break;
+    default: r = DivDouble(a, b); break;
+  }
+  return {Number(r.value), r.fault, 0};
+}
+
+// Sign of (right - left) at the common type: +1 when right is greater.
+inline int CompareNumbers(const Number& left, const Number& right) {
+  switch (CommonType(left.type, right.type)) {
+    case ValueType::Integer: return CompareInteger(left.i, right.i);
+    case ValueType::Single: return CompareSingle(AsSingle(left), AsSingle(right));
+    default: return CompareDouble(ToDouble(left), ToDouble(right));
+  }
+}
+
+}  // namespace zz::num
