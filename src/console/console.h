@@ -64,9 +64,6 @@ void ConsoleInit(Interpreter& in);
 // editor is active).
 void ConsolePutChar(Interpreter& in, uint8_t c);
 
-// Cursor column, 1-based (may be width + 1).
-inline uint8_t CursorColumn(const ConsoleState& c) { return c.cursor_column; }
-
 // The logical line containing the cursor, from its first row (or from the
 // given row and column when `from_row` is not 0) to its end, at most 255
 // characters.

@@ -243,7 +243,6 @@ void KeyboardInit(Interpreter& in) {
   kb.break_occurred = false;
   kb.ctrl_c_seen = false;
   kb.expansion = 0;
-  kb.pending_code = false;
   kb.held_input_byte = -1;
 }
 
@@ -335,7 +334,6 @@ void KeyboardReset(Interpreter& in) {
   KeyboardState& kb = in.keyboard;
   BufferClear(kb);
   kb.expansion = 0;
-  kb.pending_code = false;
   kb.ctrl_c_seen = false;
 }
 

@@ -59,10 +59,6 @@ struct KeyboardState {
 
   // Soft-key text being typed: DataArea offset of its next byte, 0 if none.
   uint16_t expansion = 0;
-  // Second byte of a special key whose prefix was handed out.
-  bool pending_code = false;
-  uint8_t pending_code_byte = 0;
-
   // Redirected standard input: the byte after a lone carriage return.
   int held_input_byte = -1;
 };

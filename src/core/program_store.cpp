@@ -100,6 +100,6 @@ void PointersToNumbers(Interpreter& in) {
   }
 }
 
-uint16_t LineEndFrom(Interpreter& in, uint16_t p) { return SkipToLineEnd(in, p); }
+bool IsEndOfProgram(Interpreter& in, uint16_t line) { return in.ReadWord(line) == 0; }
 
 }  // namespace zz::core

@@ -26,7 +26,8 @@ struct LineSearch {
 };
 
 LineSearch FindLine(Interpreter& in, uint16_t number, uint16_t start);
-inline bool IsEndOfProgram(Interpreter& in, uint16_t line);
+// The address is the program's zero end link rather than a line.
+bool IsEndOfProgram(Interpreter& in, uint16_t line);
 uint16_t LineNumberOf(Interpreter& in, uint16_t line);
 uint16_t NextLine(Interpreter& in, uint16_t line);
 
@@ -47,13 +48,4 @@ void InsertLine(Interpreter& in, uint16_t at, uint16_t number, uint16_t text_len
 // Rewrites every followed line pointer back into a line number.
 void PointersToNumbers(Interpreter& in);
 
-// Where the line containing text position p ends (its terminator).
-uint16_t LineEndFrom(Interpreter& in, uint16_t p);
-
-}  // namespace zz::core
-
-#include "core/interpreter.h"
-
-namespace zz::core {
-inline bool IsEndOfProgram(Interpreter& in, uint16_t line) { return in.ReadWord(line) == 0; }
 }  // namespace zz::core
