@@ -2,6 +2,16 @@
 // argument vector to the interpreter's start-up as its command tail.
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/keyboard.h"
+#include "core/interpreter.h"
+#include "platform/host_io.h"
 
 namespace {
 
@@ -12,25 +22,74 @@ constexpr const char* kHelpText =
     "\n"
     "A line-numbered BASIC interpreter. With PROGRAM, runs it; otherwise shows\n"
     "the Ok prompt. With standard input redirected it reads typed lines from it\n"
-    "and ends at its end.\n"
+    "(a line ends with CR, CR LF or LF), copies the console to standard output,\n"
+    "and ends at the end of its input or at the first error.\n"
+    "\n"
+    "Interpreter options (values decimal, &H hexadecimal or &O octal):\n"
+    "  -S:n          record size of random files (default 128)\n"
+    "  -F:n          number of files (default 3)\n"
+    "  -C:n          size of each serial receive buffer\n"
+    "  -I            allocate the file table before the program\n"
+    "  -M:n[,m]      highest data-area address n; m paragraphs of data area\n"
+    "  -D            double-precision transcendental functions\n"
     "\n"
     "Host options:\n"
-    "  --help        show this text and exit\n"
-    "  --version     show the version and exit\n";
+    "  --keys=TEXT       type TEXT at the console (see below)\n"
+    "  --keys-file=FILE  type the contents of FILE\n"
+    "  --help            show this text and exit\n"
+    "  --version         show the version and exit\n"
+    "  --                the arguments after it are the command tail\n"
+    "\n";
+
+bool StartsWith(std::string_view s, std::string_view prefix) {
+  return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
+}
+
+int Usage(const std::string& message) {
+  std::fprintf(stderr, "zezizav: %s\n", message.c_str());
+  return 2;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  zz::HostSetup setup;
+  std::vector<std::string> tail;
+  bool options_done = false;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--version") == 0) {
+    std::string_view arg = argv[i];
+    if (options_done || !StartsWith(arg, "--")) {
+      tail.emplace_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      options_done = true;
+    } else if (arg == "--version") {
       std::fputs(kVersionText, stdout);
       return 0;
-    }
-    if (std::strcmp(argv[i], "--help") == 0) {
+    } else if (arg == "--help") {
       std::fputs(kHelpText, stdout);
+      std::fputs(zz::console::kKeyScriptHelp, stdout);
       return 0;
+    } else if (StartsWith(arg, "--keys=") || StartsWith(arg, "--keys-file=")) {
+      std::string text;
+      if (StartsWith(arg, "--keys=")) {
+        text = std::string(arg.substr(7));
+      } else {
+        std::string path(arg.substr(12));
+        std::ifstream file(path, std::ios::binary);
+        if (!file) return Usage("cannot read key file " + path);
+        std::ostringstream contents;
+        contents << file.rdbuf();
+        text = contents.str();
+      }
+      if (auto error = zz::console::ParseKeyScript(text, setup.key_script)) return Usage(*error);
+      setup.use_key_script = true;
+    } else {
+      return Usage("unknown option " + std::string(arg) + " (try --help)");
     }
   }
-  std::fputs("zezizav: the interpreter is not built yet; only --help and --version work\n", stderr);
-  return 1;
+  zz::platform::ProcessHostIo host;
+  auto interpreter = std::make_unique<zz::Interpreter>(host, std::move(setup));
+  return interpreter->Run(tail);
 }

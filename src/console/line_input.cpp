@@ -1,0 +1,181 @@
+#include "console/line_input.h"
+
+#include <cstring>
+
+#include "console/console.h"
+#include "console/cp437.h"
+#include "console/keyboard.h"
+#include "core/interpreter.h"
+#include "core/run_control.h"
+#include "core/startup.h"
+#include "core/subsystem_hooks.h"
+
+namespace zz::console {
+
+namespace {
+
+constexpr size_t kMaxLine = 255;
+
+void StoreLine(Interpreter& in, const std::string& line) {
+  size_t n = std::min(line.size(), kMaxLine);
+  std::memcpy(in.data + core::layout::kLineBuffer, line.data(), n);
+  in.data[core::layout::kLineBuffer + n] = 0;
+}
+
+// Trailing blanks, and line feeds followed only by blanks, are not part of
+// a typed program line.
+void TrimDirectLine(std::string& line) {
+  size_t end = line.size();
+  while (end > 0 && (line[end - 1] == ' ' || line[end - 1] == '\n')) --end;
+  line.resize(end);
+}
+
+void WriteEditorInactive(Interpreter& in, uint8_t c) {
+  bool active = in.console.editor_active;
+  in.console.editor_active = false;
+  ConsolePutChar(in, c);
+  in.console.editor_active = active;
+}
+
+// After Enter: a redirected run records the entered line, the cursor goes
+// past it and a new line starts. `on_screen`: the typing already stands on
+// the screen, so the record goes to standard output only.
+void FinishLine(Interpreter& in, LineInputMode mode, std::string& line, bool no_newline,
+                bool on_screen) {
+  if (in.input_redirected || in.output_redirected) {
+    if (on_screen) {
+      if (in.output_redirected) {
+        for (char c : line) {
+          if (c != 0) in.host.WriteOutput(reinterpret_cast<const uint8_t*>(&c), 1);
+        }
+      }
+    } else {
+      for (char c : line) WriteEditorInactive(in, static_cast<uint8_t>(c));
+    }
+  }
+  if (mode == LineInputMode::Direct) TrimDirectLine(line);
+  if (!no_newline) {
+    if (!in.output_redirected) MoveToLineEnd(in);
+    WriteEditorInactive(in, 13);
+    WriteEditorInactive(in, 10);
+  }
+  EditorReset(in);
+  StoreLine(in, line);
+}
+
+// Break or Ctrl-C while a line was wanted.
+LineInputResult Interrupted(Interpreter& in, LineInputMode mode) {
+  KeyboardReset(in);
+  core::ResetSound(in);
+  EditorReset(in);
+  MoveToLineEnd(in);
+  ConsolePutChar(in, 13);
+  ConsolePutChar(in, 10);
+  in.program.auto_on = false;
+  StoreLine(in, std::string());
+  if (mode == LineInputMode::Direct) return LineInputResult::Interrupted;
+  core::BreakStop(in);
+}
+
+LineInputResult ReadRedirected(Interpreter& in, LineInputMode mode, std::string& line,
+                               bool no_newline) {
+  for (;;) {
+    if (KeyboardPoll(in, true)) return Interrupted(in, mode);
+    int b = ReadRedirectedByte(in);
+    if (b < 0) {
+      // A last line without its line end still counts as entered; the
+      // next read then ends the interpreter.
+      if (line.empty()) core::EndAsSystem(in);
+      break;
+    }
+    uint8_t c = static_cast<uint8_t>(b);
+    if (c == 13) break;
+    if (c == 0 || c == 0xFE) continue;
+    if (line.size() < kMaxLine) line.push_back(static_cast<char>(c));
+  }
+  FinishLine(in, mode, line, no_newline, false);
+  return LineInputResult::Entered;
+}
+
+LineInputResult ReadTerminal(Interpreter& in, LineInputMode mode, std::string& line,
+                             bool no_newline) {
+  ConsoleState& con = in.console;
+  uint8_t start_row = con.cursor_row;
+  uint8_t start_column = con.cursor_column;
+  std::string typed;
+  bool interrupted = false;
+  if (!in.host.ReadTerminalLine(typed, interrupted)) core::EndAsSystem(in);
+  if (interrupted || in.host.TakeInterrupt()) return Interrupted(in, mode);
+  // The terminal showed the typing itself; the model follows silently so
+  // that text already on the line (an AUTO number) is part of it.
+  con.terminal_echoed = true;
+  con.editor_active = true;
+  for (char c : Utf8ToCp437(typed)) {
+    uint8_t b = static_cast<uint8_t>(c);
+    if (b >= 0x20 || b == '\t') ConsolePutChar(in, b);
+  }
+  con.editor_active = false;
+  line = mode == LineInputMode::Direct ? ReadLogicalLine(in, 0, 0)
+                                       : ReadLogicalLine(in, start_row, start_column);
+  FinishLine(in, mode, line, no_newline, true);
+  con.terminal_echoed = false;
+  return LineInputResult::Entered;
+}
+
+LineInputResult ReadKeys(Interpreter& in, LineInputMode mode, std::string& line, bool no_newline) {
+  ConsoleState& con = in.console;
+  con.editor_active = true;
+  EndLineAboveCursor(in);
+  uint8_t start_row = con.cursor_row;
+  uint8_t start_column = con.cursor_column;
+  for (;;) {
+    std::optional<Key> key = ReadKey(in);
+    if (!key) return Interrupted(in, mode);
+    if (key->prefix == 0) {
+      uint8_t c = key->code;
+      if (c == 13) break;
+      if (c == 3) return Interrupted(in, mode);
+      if (c == 0xFE) continue;
+      ConsolePutChar(in, c);
+      continue;
+    }
+    if (key->prefix == kEditorPrefix) {
+      uint8_t code = key->code;
+      if (code == 0x0D) break;
+      if (code == 1) continue;  // recall of the last line belongs to the full editor
+      ConsolePutChar(in, kEditorPrefix);
+      ConsolePutChar(in, code);
+      continue;
+    }
+    // Function keys without a soft-key text do nothing here.
+    if (key->code >= 0x20 && key->code <= 0x40) continue;
+    ConsolePutChar(in, key->prefix);
+    ConsolePutChar(in, key->code);
+  }
+  line = mode == LineInputMode::Direct ? ReadLogicalLine(in, 0, 0)
+                                       : ReadLogicalLine(in, start_row, start_column);
+  FinishLine(in, mode, line, no_newline, true);
+  return LineInputResult::Entered;
+}
+
+}  // namespace
+
+LineInputResult LineInput(Interpreter& in, LineInputMode mode, std::string& line, bool no_newline) {
+  line.clear();
+  if (in.streams.current_file != io::kConsoleStream) {
+    // Lines come from a file only while a text program is loaded, which
+    // does not exist yet.
+    Fail(ErrorCode::AdvancedFeature);
+  }
+  if (mode == LineInputMode::Prompt) {
+    ConsolePutChar(in, '?');
+    ConsolePutChar(in, ' ');
+  }
+  if (in.input_redirected) return ReadRedirected(in, mode, line, no_newline);
+  if (!in.setup.use_key_script && in.host.InputIsTerminal()) {
+    return ReadTerminal(in, mode, line, no_newline);
+  }
+  return ReadKeys(in, mode, line, no_newline);
+}
+
+}  // namespace zz::console

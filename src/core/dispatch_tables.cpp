@@ -1,0 +1,200 @@
+// Every statement and function token and the handler that runs it. Entries
+// still at NotBuilt raise "Advanced Feature"; NoStatement marks the values
+// that name no statement.
+#include "core/control_flow.h"
+#include "core/dispatch.h"
+#include "core/editing_commands.h"
+#include "core/interpreter.h"
+#include "core/startup.h"
+#include "core/statement_loop.h"
+
+namespace zz::core {
+
+void NotBuilt(Interpreter&) { Fail(ErrorCode::AdvancedFeature); }
+void NoStatement(Interpreter&) { Fail(ErrorCode::SyntaxError); }
+
+const std::array<StatementHandler, kLastStatement - kFirstStatement + 1> kStatementTable = {
+    StatementEnd,     // 81 END
+    NotBuilt,         // 82 FOR
+    NotBuilt,         // 83 NEXT
+    StatementData,    // 84 DATA
+    NotBuilt,         // 85 INPUT
+    NotBuilt,         // 86 DIM
+    NotBuilt,         // 87 READ
+    NotBuilt,         // 88 LET
+    StatementGoto,    // 89 GOTO
+    StatementRun,     // 8A RUN
+    NotBuilt,         // 8B IF
+    NotBuilt,         // 8C RESTORE
+    NotBuilt,         // 8D GOSUB
+    NotBuilt,         // 8E RETURN
+    StatementRem,     // 8F REM
+    StatementStop,    // 90 STOP
+    NotBuilt,         // 91 PRINT
+    NotBuilt,         // 92 CLEAR
+    StatementList,    // 93 LIST
+    StatementNew,     // 94 NEW
+    NotBuilt,         // 95 ON
+    NotBuilt,         // 96 WAIT
+    NotBuilt,         // 97 DEF
+    NotBuilt,         // 98 POKE
+    StatementCont,    // 99 CONT
+    NoStatement,      // 9A
+    NoStatement,      // 9B
+    NotBuilt,         // 9C OUT
+    NotBuilt,         // 9D LPRINT
+    StatementLlist,   // 9E LLIST
+    NoStatement,      // 9F
+    NotBuilt,         // A0 WIDTH
+    StatementElse,    // A1 ELSE
+    StatementTron,    // A2 TRON
+    StatementTroff,   // A3 TROFF
+    NotBuilt,         // A4 SWAP
+    NotBuilt,         // A5 ERASE
+    NotBuilt,         // A6 EDIT
+    NotBuilt,         // A7 ERROR
+    NotBuilt,         // A8 RESUME
+    StatementDelete,  // A9 DELETE
+    StatementAuto,    // AA AUTO
+    StatementRenum,   // AB RENUM
+    NotBuilt,         // AC DEFSTR
+    NotBuilt,         // AD DEFINT
+    NotBuilt,         // AE DEFSNG
+    NotBuilt,         // AF DEFDBL
+    NotBuilt,         // B0 LINE
+    NotBuilt,         // B1 WHILE
+    NotBuilt,         // B2 WEND
+    NotBuilt,         // B3 CALL
+    NoStatement,      // B4
+    NoStatement,      // B5
+    NoStatement,      // B6
+    NotBuilt,         // B7 WRITE
+    NotBuilt,         // B8 OPTION
+    NotBuilt,         // B9 RANDOMIZE
+    NotBuilt,         // BA OPEN
+    NotBuilt,         // BB CLOSE
+    NotBuilt,         // BC LOAD
+    NotBuilt,         // BD MERGE
+    NotBuilt,         // BE SAVE
+    NotBuilt,         // BF COLOR
+    NotBuilt,         // C0 CLS
+    StatementMotor,   // C1 MOTOR
+    NotBuilt,         // C2 BSAVE
+    NotBuilt,         // C3 BLOAD
+    NotBuilt,         // C4 SOUND
+    NotBuilt,         // C5 BEEP
+    NotBuilt,         // C6 PSET
+    NotBuilt,         // C7 PRESET
+    NotBuilt,         // C8 SCREEN
+    NotBuilt,         // C9 KEY
+    NotBuilt,         // CA LOCATE
+};
+
+const std::array<StatementHandler, kLastSecondStatement - kFirstSecondStatement + 1>
+    kSecondStatementTable = {
+        NotBuilt,         // FE 81 FILES
+        NotBuilt,         // FE 82 FIELD
+        StatementSystem,  // FE 83 SYSTEM
+        NotBuilt,         // FE 84 NAME
+        NotBuilt,         // FE 85 LSET
+        NotBuilt,         // FE 86 RSET
+        NotBuilt,         // FE 87 KILL
+        NotBuilt,         // FE 88 PUT
+        NotBuilt,         // FE 89 GET
+        NotBuilt,         // FE 8A RESET
+        NotBuilt,         // FE 8B COMMON
+        NotBuilt,         // FE 8C CHAIN
+        NotBuilt,         // FE 8D DATE$
+        NotBuilt,         // FE 8E TIME$
+        NotBuilt,         // FE 8F PAINT
+        NotBuilt,         // FE 90 COM
+        NotBuilt,         // FE 91 CIRCLE
+        NotBuilt,         // FE 92 DRAW
+        NotBuilt,         // FE 93 PLAY
+        NotBuilt,         // FE 94 TIMER
+        NoStatement,      // FE 95 ERDEV (a function only)
+        NotBuilt,         // FE 96 IOCTL
+        NotBuilt,         // FE 97 CHDIR
+        NotBuilt,         // FE 98 MKDIR
+        NotBuilt,         // FE 99 RMDIR
+        NotBuilt,         // FE 9A SHELL
+        NotBuilt,         // FE 9B ENVIRON
+        NotBuilt,         // FE 9C VIEW
+        NotBuilt,         // FE 9D WINDOW
+        NotBuilt,         // FE 9E PMAP
+        NotBuilt,         // FE 9F PALETTE
+        NotBuilt,         // FE A0 LCOPY
+        NotBuilt,         // FE A1 CALLS
+};
+
+const StatementHandler kPenStatement = NotBuilt;
+const StatementHandler kStrigStatement = NotBuilt;
+const StatementHandler kMidAssignment = NotBuilt;
+const StatementHandler kImplicitLet = NotBuilt;
+
+const std::array<FunctionHandler, kLastFunction - kFirstFunction + 1> kFunctionTable = {
+    NotBuilt,  // FF 81 LEFT$
+    NotBuilt,  // FF 82 RIGHT$
+    NotBuilt,  // FF 83 MID$
+    NotBuilt,  // FF 84 SGN
+    NotBuilt,  // FF 85 INT
+    NotBuilt,  // FF 86 ABS
+    NotBuilt,  // FF 87 SQR
+    NotBuilt,  // FF 88 RND
+    NotBuilt,  // FF 89 SIN
+    NotBuilt,  // FF 8A LOG
+    NotBuilt,  // FF 8B EXP
+    NotBuilt,  // FF 8C COS
+    NotBuilt,  // FF 8D TAN
+    NotBuilt,  // FF 8E ATN
+    NotBuilt,  // FF 8F FRE
+    NotBuilt,  // FF 90 INP
+    NotBuilt,  // FF 91 POS
+    NotBuilt,  // FF 92 LEN
+    NotBuilt,  // FF 93 STR$
+    NotBuilt,  // FF 94 VAL
+    NotBuilt,  // FF 95 ASC
+    NotBuilt,  // FF 96 CHR$
+    NotBuilt,  // FF 97 PEEK
+    NotBuilt,  // FF 98 SPACE$
+    NotBuilt,  // FF 99 OCT$
+    NotBuilt,  // FF 9A HEX$
+    NotBuilt,  // FF 9B LPOS
+    NotBuilt,  // FF 9C CINT
+    NotBuilt,  // FF 9D CSNG
+    NotBuilt,  // FF 9E CDBL
+    NotBuilt,  // FF 9F FIX
+    NotBuilt,  // FF A0 PEN
+    NotBuilt,  // FF A1 STICK
+    NotBuilt,  // FF A2 STRIG
+    NotBuilt,  // FF A3 EOF
+    NotBuilt,  // FF A4 LOC
+    NotBuilt,  // FF A5 LOF
+};
+
+const std::array<FunctionHandler, kLastSecondFunction - kFirstSecondFunction + 1>
+    kSecondFunctionTable = {
+        NotBuilt,  // FD 81 CVI
+        NotBuilt,  // FD 82 CVS
+        NotBuilt,  // FD 83 CVD
+        NotBuilt,  // FD 84 MKI$
+        NotBuilt,  // FD 85 MKS$
+        NotBuilt,  // FD 86 MKD$
+};
+
+const std::array<FunctionHandler, kLastSecondStatement - kFirstSecondStatement + 1>
+    kSecondTokenFunctionTable = [] {
+      std::array<FunctionHandler, kLastSecondStatement - kFirstSecondStatement + 1> t{};
+      auto set = [&t](uint8_t token) { t[token - kFirstSecondStatement] = NotBuilt; };
+      set(0x8D);  // DATE$
+      set(0x8E);  // TIME$
+      set(0x93);  // PLAY
+      set(0x94);  // TIMER
+      set(0x95);  // ERDEV
+      set(0x96);  // IOCTL
+      set(0x9B);  // ENVIRON
+      set(0x9E);  // PMAP
+      return t;
+    }();
+
+}  // namespace zz::core
