@@ -33,7 +33,8 @@ enum Code : uint8_t {
   kToInt,
   kToSingle,
   kToByte,
-  kNonZero,     // "Illegal function call" if the top (an integer) is 0
+  kNonZero,     // "Illegal function call" if the top (an integer) is 0; aux 1:
+                // report mode 1 first, as inside a function
   kArith,       // aux: the operator token
   kLogic,       // aux: the operator token (AND .. IMP, MOD, "\")
   kPow,
@@ -357,7 +358,8 @@ class Compiler {
       if (!Expression(0, k) || IsString(k) || !Emit(kToByte, 1, 1)) return false;
       if (second == 0x81) return Expect(')') && Emit(kLeft, 2, 1);
       if (second == 0x82) return Expect(')') && Emit(kRight, 2, 1);
-      if (!Emit(kNonZero, 1, 1)) return false;
+      // MID$ checks its start once called, with the report mode of a call.
+      if (!Emit(kNonZero, 1, 1, 1)) return false;
       if (Peek() == ',') {
         ++p_;
         if (!Expression(0, k) || IsString(k) || !Emit(kToByte, 1, 1)) return false;
@@ -608,7 +610,10 @@ void Execute(Interpreter& in, const CompiledOp* op, const CompiledOp* end, Value
         SetInt(top, ByteFrom(*top));
         ZZ_NEXT();
       op_kNonZero:
-        if (top->Int() == 0) Fail(ErrorCode::IllegalFunctionCall);
+        if (top->Int() == 0) {
+          if (op->aux) x.overflow_report_mode = 1;
+          Fail(ErrorCode::IllegalFunctionCall);
+        }
         ZZ_NEXT();
       op_kArith: {
         Slot* left = top - 1;
@@ -770,6 +775,7 @@ namespace {
 // nullptr when the interpreter must do the work.
 const CompiledEntry* Lookup(Interpreter& in, uint16_t key, bool assignment) {
   CompiledExpressions& c = in.eval.compiled;
+  if (!c.enabled) return nullptr;
   CompiledEntry& e = c.entries[(key ^ (key >> 11) ^ (assignment ? 0x400 : 0)) & (kCompiledEntries - 1)];
   uint32_t generation = in.vars.generation;
   if (e.generation != generation || e.epoch != c.epoch || e.text != key || e.assignment != assignment) {

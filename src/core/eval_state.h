@@ -68,6 +68,7 @@ struct CompiledExpressions {
   std::vector<CompiledOp> code;
   uint32_t epoch = 1;
   uint32_t code_generation = 0;
+  bool enabled = true;  // off: every expression is interpreted
 };
 
 struct EvalState {

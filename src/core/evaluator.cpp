@@ -367,6 +367,7 @@ Value Eval(Interpreter& in, uint8_t level) {
       // Concatenation binds before any precedence.
       ++in.exec.text_pointer;
       Value right = Operand(in);
+      in.exec.overflow_report_mode = 0;
       RequireString(right);
       left = Value::OfString(vars::Concatenate(in, left.descriptor, right.descriptor));
       continue;
