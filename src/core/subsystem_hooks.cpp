@@ -1,6 +1,7 @@
 #include "core/subsystem_hooks.h"
 
 #include "core/interpreter.h"
+#include "io/program_files.h"
 
 namespace zz::core {
 
@@ -26,8 +27,7 @@ void PollEventSources(Interpreter&) {}
 void ResetGraphics(Interpreter&) {}
 void ResetSound(Interpreter&) {}
 
-// Programs are not read from files yet.
-void ClearProgramFileLoad(Interpreter& in) { in.program.ascii_load_active = false; }
+void ClearProgramFileLoad(Interpreter& in) { io::AbandonProgramLoad(in); }
 
 // The full-screen editor does not exist yet; the line is not shown.
 void EditLineInError(Interpreter&, uint16_t) {}
