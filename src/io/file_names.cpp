@@ -85,7 +85,11 @@ DiskPath BuildPath(Interpreter&, std::string_view name, const DeviceName& device
   std::string base;
   std::string extension;
   bool ok = NormalisePart(leaf.substr(0, dot), 8, base, out.wildcard);
-  if (ok && dot != std::string_view::npos) ok = NormalisePart(leaf.substr(dot + 1), 3, extension, out.wildcard);
+  if (ok && dot != std::string_view::npos) {
+    // A second dot cannot stand in an 8.3 name: the extension ends there.
+    std::string_view ext = leaf.substr(dot + 1);
+    ok = NormalisePart(ext.substr(0, ext.find('.')), 3, extension, out.wildcard);
+  }
   if (!ok || base.empty()) Fail(ErrorCode::BadFileName);
   if (program_file && dot == std::string_view::npos) extension = "BAS";
 

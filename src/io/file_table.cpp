@@ -180,6 +180,16 @@ uint16_t FileVarptr(Interpreter& in, int number) {
   return block;
 }
 
+bool FileEndOfFile(Interpreter& in, uint16_t block) {
+  Fcb f(in, block);
+  if (f.mode() == kModeFree) Fail(ErrorCode::BadFileMode);
+  if (f.Byte(fcb::kFlags) & fcb::kFlagPushedBack) return false;
+  // For an input file the byte counts the data a read gave; elsewhere it
+  // counts bytes written, and the device decides.
+  if (f.mode() == kModeInput && f.Byte(fcb::kPending) == 0) return true;
+  return DeviceEndOfFile(in, block);
+}
+
 uint16_t MaxRecordLength(Interpreter& in) {
   const FileTableState& t = in.streams.files;
   return t.fixed ? t.max_record_length : 0;

@@ -68,6 +68,10 @@ size_t ListBlocks(const Interpreter& in, uint16_t (&out)[kMaxBlocks]);
 // Chained: no limit (0).
 uint16_t MaxRecordLength(Interpreter& in);
 
+// EOF of an open file: false while a pushed-back character waits, true once
+// a read has met the end, otherwise the device's own test.
+bool FileEndOfFile(Interpreter& in, uint16_t block);
+
 // The address that VARPTR(#n) gives: "Bad file mode" if n is not open.
 uint16_t FileVarptr(Interpreter& in, int number);
 
