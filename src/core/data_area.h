@@ -57,8 +57,31 @@ constexpr uint16_t kCrunchBufferSize = 317;
 constexpr uint16_t kLineBuffer = 0x0360;
 constexpr uint16_t kLineBufferSize = 256;  // 255 characters and a zero
 
+// String temporaries: ten 3-byte descriptor slots, the next-free pointer
+// (a word), then the descriptor a string function builds its result in.
+constexpr uint16_t kTempDescriptors = 0x0460;
+constexpr uint16_t kTempDescriptorCount = 10;
+constexpr uint16_t kTempDescriptorsEnd = kTempDescriptors + 3 * kTempDescriptorCount;
+constexpr uint16_t kTempNextFree = kTempDescriptorsEnd;  // word
+constexpr uint16_t kResultDescriptor = kTempNextFree + 2;
+// Eight zero bytes: the value a missing numeric variable reads as, and (its
+// first three) the shared descriptor of the empty string.
+constexpr uint16_t kZeroValue = kResultDescriptor + 3;
+constexpr uint16_t kEmptyDescriptor = kZeroValue;
+// One default type per initial letter A..Z.
+constexpr uint16_t kDefTypeTable = kZeroValue + 8;
+// DEF FN parameter blocks: the active block and the block the next call's
+// arguments are collected in; records as in the variable table, each block
+// followed by its size (a word).
+constexpr uint16_t kParameterBlockSize = 100;
+constexpr uint16_t kActiveParameters = kDefTypeTable + 26;
+constexpr uint16_t kActiveParametersSize = kActiveParameters + kParameterBlockSize;
+constexpr uint16_t kCollectedParameters = kActiveParametersSize + 2;
+constexpr uint16_t kCollectedParametersSize = kCollectedParameters + kParameterBlockSize;
+constexpr uint16_t kLanguageAreaEnd = kCollectedParametersSize + 2;
+
 // Unclaimed fixed-area bytes for the subsystems still to come.
-constexpr uint16_t kSpareStart = 0x0460;
+constexpr uint16_t kSpareStart = 0x0580;
 constexpr uint16_t kSpareEnd = 0x0C00;
 
 // Run-time tables, laid out at start-up directly after the fixed area.
@@ -76,7 +99,8 @@ constexpr uint16_t kEventTrapTable = kComTable + kComTableSize;
 constexpr uint16_t kInitialTextStart = kEventTrapTable + kEventTrapTableSize + 1;
 
 static_assert(kCrunchBuffer + kCrunchBufferSize <= kErrorNumber);
-static_assert(kLineBuffer + kLineBufferSize <= kSpareStart);
+static_assert(kLineBuffer + kLineBufferSize <= kTempDescriptors);
+static_assert(kLanguageAreaEnd <= kSpareStart);
 static_assert(kNumberText + kNumberTextSize <= kCrunchColon);
 
 }  // namespace zz::core::layout

@@ -51,13 +51,33 @@ extern const StatementHandler kMidAssignment;    // 0xFF 0x83
 // Entered with the text pointer on its first character (no fetch first).
 extern const StatementHandler kImplicitLet;
 
-// 0xFF function tokens 0x81..0xA5.
+// One-byte tokens that start an operand and belong to other statements'
+// subsystems. Each handler starts on the character after its token, reads
+// its own arguments and leaves its value in the Accumulator.
+extern const FunctionHandler kInputFunction;   // 85 INPUT: INPUT$(
+extern const FunctionHandler kScreenFunction;  // C8 SCREEN(
+extern const FunctionHandler kUsrFunction;     // D0 USR
+extern const FunctionHandler kVarptrFunction;  // DA VARPTR( and VARPTR$(
+extern const FunctionHandler kCsrlinFunction;  // DB CSRLIN
+extern const FunctionHandler kPointFunction;   // DC POINT(
+extern const FunctionHandler kInkeyFunction;   // DE INKEY$
+
+// 0xFF function tokens 0x81..0xA5. Every entry but LEFT$, RIGHT$, MID$ and
+// RND without "(" receives its parenthesised argument in the Accumulator
+// (converted to single for SQR, RND, SIN, LOG, EXP, COS, TAN and ATN unless
+// the double-precision option and a double argument select the double
+// functions), with the text pointer after the ")". LEFT$, RIGHT$ and MID$
+// receive the string in the Accumulator and the first number in
+// EvalState::byte_argument, and read the rest of their arguments and the
+// ")" themselves.
 extern const std::array<FunctionHandler, kLastFunction - kFirstFunction + 1> kFunctionTable;
-// 0xFD function tokens 0x81..0x86.
+// 0xFD function tokens 0x81..0x86, with the parenthesised argument in the
+// Accumulator.
 extern const std::array<FunctionHandler, kLastSecondFunction - kFirstSecondFunction + 1>
     kSecondFunctionTable;
 // 0xFE tokens used in expressions (DATE$, TIME$, PMAP, PLAY, TIMER, ERDEV,
-// IOCTL, ENVIRON); nullptr for those that are statements only.
+// IOCTL, ENVIRON); nullptr for those that are statements only. A handler
+// starts on the character after its token and reads its own arguments.
 extern const std::array<FunctionHandler, kLastSecondStatement - kFirstSecondStatement + 1>
     kSecondTokenFunctionTable;
 

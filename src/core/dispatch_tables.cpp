@@ -4,9 +4,15 @@
 #include "core/control_flow.h"
 #include "core/dispatch.h"
 #include "core/editing_commands.h"
+#include "core/evaluator.h"
+#include "core/functions.h"
 #include "core/interpreter.h"
 #include "core/startup.h"
 #include "core/statement_loop.h"
+#include "core/user_functions.h"
+#include "io/print.h"
+#include "vars/string_functions.h"
+#include "vars/variables.h"
 
 namespace zz::core {
 
@@ -19,9 +25,9 @@ const std::array<StatementHandler, kLastStatement - kFirstStatement + 1> kStatem
     NotBuilt,         // 83 NEXT
     StatementData,    // 84 DATA
     NotBuilt,         // 85 INPUT
-    NotBuilt,         // 86 DIM
+    vars::StatementDim,     // 86 DIM
     NotBuilt,         // 87 READ
-    NotBuilt,         // 88 LET
+    StatementLet,     // 88 LET
     StatementGoto,    // 89 GOTO
     StatementRun,     // 8A RUN
     NotBuilt,         // 8B IF
@@ -30,13 +36,13 @@ const std::array<StatementHandler, kLastStatement - kFirstStatement + 1> kStatem
     NotBuilt,         // 8E RETURN
     StatementRem,     // 8F REM
     StatementStop,    // 90 STOP
-    NotBuilt,         // 91 PRINT
-    NotBuilt,         // 92 CLEAR
+    io::StatementPrint,  // 91 PRINT
+    vars::StatementClear,  // 92 CLEAR
     StatementList,    // 93 LIST
     StatementNew,     // 94 NEW
     NotBuilt,         // 95 ON
     NotBuilt,         // 96 WAIT
-    NotBuilt,         // 97 DEF
+    StatementDef,     // 97 DEF
     NotBuilt,         // 98 POKE
     StatementCont,    // 99 CONT
     NoStatement,      // 9A
@@ -49,18 +55,18 @@ const std::array<StatementHandler, kLastStatement - kFirstStatement + 1> kStatem
     StatementElse,    // A1 ELSE
     StatementTron,    // A2 TRON
     StatementTroff,   // A3 TROFF
-    NotBuilt,         // A4 SWAP
-    NotBuilt,         // A5 ERASE
+    vars::StatementSwap,   // A4 SWAP
+    vars::StatementErase,  // A5 ERASE
     NotBuilt,         // A6 EDIT
     NotBuilt,         // A7 ERROR
     NotBuilt,         // A8 RESUME
     StatementDelete,  // A9 DELETE
     StatementAuto,    // AA AUTO
     StatementRenum,   // AB RENUM
-    NotBuilt,         // AC DEFSTR
-    NotBuilt,         // AD DEFINT
-    NotBuilt,         // AE DEFSNG
-    NotBuilt,         // AF DEFDBL
+    vars::StatementDefStr,  // AC DEFSTR
+    vars::StatementDefInt,  // AD DEFINT
+    vars::StatementDefSng,  // AE DEFSNG
+    vars::StatementDefDbl,  // AF DEFDBL
     NotBuilt,         // B0 LINE
     NotBuilt,         // B1 WHILE
     NotBuilt,         // B2 WEND
@@ -69,7 +75,7 @@ const std::array<StatementHandler, kLastStatement - kFirstStatement + 1> kStatem
     NoStatement,      // B5
     NoStatement,      // B6
     NotBuilt,         // B7 WRITE
-    NotBuilt,         // B8 OPTION
+    vars::StatementOption,  // B8 OPTION
     NotBuilt,         // B9 RANDOMIZE
     NotBuilt,         // BA OPEN
     NotBuilt,         // BB CLOSE
@@ -129,41 +135,49 @@ const std::array<StatementHandler, kLastSecondStatement - kFirstSecondStatement 
 
 const StatementHandler kPenStatement = NotBuilt;
 const StatementHandler kStrigStatement = NotBuilt;
-const StatementHandler kMidAssignment = NotBuilt;
-const StatementHandler kImplicitLet = NotBuilt;
+const StatementHandler kMidAssignment = vars::StatementMid;
+const StatementHandler kImplicitLet = ImplicitLet;
+
+const FunctionHandler kInputFunction = NotBuilt;
+const FunctionHandler kScreenFunction = NotBuilt;
+const FunctionHandler kUsrFunction = NotBuilt;
+const FunctionHandler kVarptrFunction = NotBuilt;
+const FunctionHandler kCsrlinFunction = NotBuilt;
+const FunctionHandler kPointFunction = NotBuilt;
+const FunctionHandler kInkeyFunction = NotBuilt;
 
 const std::array<FunctionHandler, kLastFunction - kFirstFunction + 1> kFunctionTable = {
-    NotBuilt,  // FF 81 LEFT$
-    NotBuilt,  // FF 82 RIGHT$
-    NotBuilt,  // FF 83 MID$
-    NotBuilt,  // FF 84 SGN
-    NotBuilt,  // FF 85 INT
-    NotBuilt,  // FF 86 ABS
-    NotBuilt,  // FF 87 SQR
-    NotBuilt,  // FF 88 RND
-    NotBuilt,  // FF 89 SIN
-    NotBuilt,  // FF 8A LOG
-    NotBuilt,  // FF 8B EXP
-    NotBuilt,  // FF 8C COS
-    NotBuilt,  // FF 8D TAN
-    NotBuilt,  // FF 8E ATN
-    NotBuilt,  // FF 8F FRE
+    vars::FunctionLeft,   // FF 81 LEFT$
+    vars::FunctionRight,  // FF 82 RIGHT$
+    vars::FunctionMid,    // FF 83 MID$
+    FunctionSgn,          // FF 84 SGN
+    FunctionInt,          // FF 85 INT
+    FunctionAbs,          // FF 86 ABS
+    FunctionSqr,          // FF 87 SQR
+    FunctionRnd,          // FF 88 RND
+    FunctionSin,          // FF 89 SIN
+    FunctionLog,          // FF 8A LOG
+    FunctionExp,          // FF 8B EXP
+    FunctionCos,          // FF 8C COS
+    FunctionTan,          // FF 8D TAN
+    FunctionAtn,          // FF 8E ATN
+    vars::FunctionFre,    // FF 8F FRE
     NotBuilt,  // FF 90 INP
     NotBuilt,  // FF 91 POS
-    NotBuilt,  // FF 92 LEN
-    NotBuilt,  // FF 93 STR$
-    NotBuilt,  // FF 94 VAL
-    NotBuilt,  // FF 95 ASC
-    NotBuilt,  // FF 96 CHR$
+    vars::FunctionLen,    // FF 92 LEN
+    FunctionStr,          // FF 93 STR$
+    FunctionVal,          // FF 94 VAL
+    vars::FunctionAsc,    // FF 95 ASC
+    vars::FunctionChr,    // FF 96 CHR$
     NotBuilt,  // FF 97 PEEK
-    NotBuilt,  // FF 98 SPACE$
-    NotBuilt,  // FF 99 OCT$
-    NotBuilt,  // FF 9A HEX$
+    vars::FunctionSpace,  // FF 98 SPACE$
+    FunctionOct,          // FF 99 OCT$
+    FunctionHex,          // FF 9A HEX$
     NotBuilt,  // FF 9B LPOS
-    NotBuilt,  // FF 9C CINT
-    NotBuilt,  // FF 9D CSNG
-    NotBuilt,  // FF 9E CDBL
-    NotBuilt,  // FF 9F FIX
+    FunctionCint,         // FF 9C CINT
+    FunctionCsng,         // FF 9D CSNG
+    FunctionCdbl,         // FF 9E CDBL
+    FunctionFix,          // FF 9F FIX
     NotBuilt,  // FF A0 PEN
     NotBuilt,  // FF A1 STICK
     NotBuilt,  // FF A2 STRIG

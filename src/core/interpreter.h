@@ -15,9 +15,11 @@
 #include "console/keyboard.h"
 #include "core/data_area.h"
 #include "core/error_codes.h"
+#include "core/eval_state.h"
 #include "io/stream.h"
 #include "platform/address_space.h"
 #include "platform/host_io.h"
+#include "vars/variable_state.h"
 
 namespace zz {
 
@@ -241,6 +243,8 @@ class Interpreter {
   core::ExecState exec;
   core::ProgramState program;
   core::StartupOptions options;
+  core::EvalState eval;
+  vars::VariableState vars;
   io::StreamState streams;
   console::ConsoleState console;
   console::KeyboardState keyboard;

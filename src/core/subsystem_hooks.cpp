@@ -1,22 +1,26 @@
 #include "core/subsystem_hooks.h"
 
 #include "core/interpreter.h"
+#include "core/user_functions.h"
 #include "io/program_files.h"
+#include "vars/string_space.h"
+#include "vars/variables.h"
 
 namespace zz::core {
 
-// Without string variables nothing lives in string space.
-void CompactStringSpace(Interpreter&) {}
-void ClearTempStrings(Interpreter&) {}
+void CompactStringSpace(Interpreter& in) { vars::CompactStrings(in); }
+void ClearTempStrings(Interpreter& in) { vars::ClearTemps(in); }
 
-// No variables exist yet, so no default types either.
-void ResetVariableTypes(Interpreter&) {}
+void ResetVariableTypes(Interpreter& in) { vars::ResetVariableTypes(in); }
 
-// DEF FN does not run yet.
-void ClearUserFunctions(Interpreter&) {}
+void ClearUserFunctions(Interpreter& in) {
+  ClearUserFunctionState(in);
+  // Every stack reset (errors and run-time resets among them) also forgets
+  // remembered variable lookups: cheap, and a safe point to do it.
+  vars::InvalidateLookups(in);
+}
 
-// RND does not run yet.
-void ResetRandomNumbers(Interpreter&) {}
+void ResetRandomNumbers(Interpreter& in) { in.eval.random.Reset(); }
 
 // No trap can be set yet; PendingTrapCount therefore stays 0.
 void ResetTraps(Interpreter& in) { in.exec.pending_trap_count = 0; }
@@ -31,5 +35,8 @@ void ClearProgramFileLoad(Interpreter& in) { io::AbandonProgramLoad(in); }
 
 // The full-screen editor does not exist yet; the line is not shown.
 void EditLineInError(Interpreter&, uint16_t) {}
+
+// Files cannot be opened yet.
+void SelectPrintFile(Interpreter&) { Fail(ErrorCode::AdvancedFeature); }
 
 }  // namespace zz::core

@@ -37,5 +37,8 @@ void ResetSound(Interpreter& in);
 void ClearProgramFileLoad(Interpreter& in);
 // Screen editor: show the line in error for editing after "Syntax error".
 void EditLineInError(Interpreter& in, uint16_t line_number);
+// File table: "#n," of PRINT #n; makes file n the current output stream,
+// entered on the "#" and leaving the text pointer after the ",".
+void SelectPrintFile(Interpreter& in);
 
 }  // namespace zz::core

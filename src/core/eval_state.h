@@ -1,0 +1,58 @@
+// The evaluator's value register and the state it keeps while expressions
+// and user functions are evaluated. Part of the Interpreter; the evaluator
+// (core/evaluator.h) is the interface to use.
+#pragma once
+
+#include <cstdint>
+
+#include "numeric/number.h"
+#include "numeric/random.h"
+
+namespace zz::core {
+
+using num::ValueType;
+
+// A value as the evaluator holds it (the Accumulator): a number of one of
+// the three numeric types, or a string, which is the address of its
+// StringDescriptor (a temporary slot, a variable's descriptor, or the
+// shared empty one).
+struct Value {
+  num::Number number;       // number.type is the ValueType, String included
+  uint16_t descriptor = 0;  // strings only
+
+  ValueType type() const { return number.type; }
+  bool IsString() const { return number.type == ValueType::String; }
+
+  static Value Of(const num::Number& n) {
+    Value v;
+    v.number = n;
+    return v;
+  }
+  static Value OfString(uint16_t descriptor) {
+    Value v;
+    v.number.type = ValueType::String;
+    v.descriptor = descriptor;
+    return v;
+  }
+  static Value Integer(int16_t i) { return Of(num::Number(i)); }
+};
+
+struct EvalState {
+  Value acc;  // the Accumulator: where functions take and leave values
+  // LEFT$, RIGHT$ and MID$ receive their string in acc and their first
+  // number (a byte) here.
+  uint8_t byte_argument = 0;
+  // Nested evaluations on the host stack. The emulated stack bounds the
+  // depth already; this bounds it too when CLEAR has made that stack huge.
+  uint16_t nesting = 0;
+  // The report mode the number reader ended with (2: it reported an
+  // overflow), for INPUT.
+  uint8_t last_conversion_report = 0;
+  // User functions being evaluated, and the emulated-stack address of the
+  // newest saved parameter block (0: none), which links to the one before.
+  uint16_t function_depth = 0;
+  uint16_t saved_parameters = 0;
+  num::RandomState random;
+};
+
+}  // namespace zz::core

@@ -1,0 +1,188 @@
+#include "core/user_functions.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/control_stack.h"
+#include "core/dispatch.h"
+#include "core/evaluator.h"
+#include "core/interpreter.h"
+#include "core/text_scan.h"
+#include "vars/string_space.h"
+#include "vars/variable_records.h"
+#include "vars/variables.h"
+
+namespace zz::core {
+
+namespace {
+
+uint16_t RawPosition(const Interpreter& in) {
+  return in.OnConstant() ? in.exec.constant.position : in.exec.text_pointer;
+}
+
+// Words a pending argument takes on the stack: its value, its type and the
+// position of its parameter's name in the definition.
+uint16_t ArgumentWords(ValueType t) {
+  return static_cast<uint16_t>((t == ValueType::String ? 1 : static_cast<uint8_t>(t) / 2) + 2);
+}
+
+void PushArgument(Interpreter& in, const Value& v, uint16_t name_at) {
+  CheckStackRoom(in, 4);
+  uint16_t words = ArgumentWords(v.type());
+  in.exec.stack_pointer = static_cast<uint16_t>(in.exec.stack_pointer - 2 * words);
+  uint16_t sp = in.exec.stack_pointer;
+  in.WriteWord(sp, name_at);
+  in.WriteWord(static_cast<uint16_t>(sp + 2), static_cast<uint16_t>(v.type()));
+  uint16_t value_at = static_cast<uint16_t>(sp + 4);
+  if (v.IsString()) {
+    in.WriteWord(value_at, v.descriptor);
+  } else {
+    num::StoreImage(v.number, in.data + value_at);
+  }
+}
+
+// Pops the top pending argument; returns the position of its name.
+uint16_t PopArgument(Interpreter& in, Value& v) {
+  uint16_t sp = in.exec.stack_pointer;
+  uint16_t name_at = in.ReadWord(sp);
+  auto type = static_cast<ValueType>(in.ReadWord(static_cast<uint16_t>(sp + 2)));
+  uint16_t value_at = static_cast<uint16_t>(sp + 4);
+  if (type == ValueType::String) {
+    v = Value::OfString(in.ReadWord(value_at));
+  } else {
+    v = Value::Of(num::LoadImage(type, in.data + value_at));
+  }
+  in.exec.stack_pointer = static_cast<uint16_t>(sp + 2 * ArgumentWords(type));
+  return name_at;
+}
+
+void SaveActiveBlock(Interpreter& in) {
+  namespace layout = core::layout;
+  uint16_t size = std::min<uint16_t>(in.ReadWord(layout::kActiveParametersSize), layout::kParameterBlockSize);
+  uint16_t words = static_cast<uint16_t>(2 + (size + 1) / 2);
+  CheckStackRoom(in, words);
+  in.exec.stack_pointer = static_cast<uint16_t>(in.exec.stack_pointer - 2 * words);
+  uint16_t frame = in.exec.stack_pointer;
+  in.WriteWord(static_cast<uint16_t>(frame + vars::kSavedBlockLink), in.eval.saved_parameters);
+  in.WriteWord(static_cast<uint16_t>(frame + vars::kSavedBlockSize), size);
+  std::memmove(in.data + static_cast<uint16_t>(frame + vars::kSavedBlockBytes), in.data + layout::kActiveParameters,
+               size);
+  in.eval.saved_parameters = frame;
+  // The collected block becomes the active one.
+  uint16_t collected =
+      std::min<uint16_t>(in.ReadWord(layout::kCollectedParametersSize), layout::kParameterBlockSize);
+  std::memmove(in.data + layout::kActiveParameters, in.data + layout::kCollectedParameters, collected);
+  in.WriteWord(layout::kActiveParametersSize, collected);
+  in.WriteWord(layout::kCollectedParametersSize, 0);
+  ++in.eval.function_depth;
+}
+
+void RestoreActiveBlock(Interpreter& in) {
+  namespace layout = core::layout;
+  uint16_t frame = in.eval.saved_parameters;
+  uint16_t size =
+      std::min<uint16_t>(in.ReadWord(static_cast<uint16_t>(frame + vars::kSavedBlockSize)), layout::kParameterBlockSize);
+  std::memmove(in.data + layout::kActiveParameters, in.data + static_cast<uint16_t>(frame + vars::kSavedBlockBytes),
+               size);
+  in.WriteWord(layout::kActiveParametersSize, size);
+  in.eval.saved_parameters = in.ReadWord(static_cast<uint16_t>(frame + vars::kSavedBlockLink));
+  in.exec.stack_pointer = static_cast<uint16_t>(frame + 2 * (2 + (size + 1) / 2));
+  --in.eval.function_depth;
+}
+
+}  // namespace
+
+void StatementDef(Interpreter& in) {
+  if (in.CurrentChar() != token::kFn) {
+    NotBuilt(in);  // DEF SEG, DEF USR
+    return;
+  }
+  if (in.CurrentLine() == kDirectModeLine) Fail(ErrorCode::IllegalDirect);
+  in.NextChar();
+  vars::VariableRef f = vars::FindVariable(in, vars::LookupMode::UserFunction);
+  uint16_t definition = RawPosition(in);
+  uint8_t c = in.CurrentChar();
+  if (c == '(') {
+    do {
+      in.NextChar();
+      vars::SkipName(in);
+      c = in.CurrentChar();
+    } while (c == ',');
+    if (c != ')') Fail(ErrorCode::SyntaxError);
+  }
+  in.WriteWord(f.address, definition);
+  in.exec.text_pointer = SkipStatement(in, RawPosition(in));
+}
+
+Value CallUserFunction(Interpreter& in) {
+  vars::VariableRef f = vars::FindVariable(in, vars::LookupMode::UserFunction);
+  uint16_t definition = in.ReadWord(f.address);
+  if (definition == 0) Fail(ErrorCode::UndefinedUserFunction);
+  ValueType function_type = f.type;
+  uint16_t call = RawPosition(in);
+  in.exec.text_pointer = definition;
+  uint8_t c = in.CurrentChar();
+  bool has_parameters = c == '(';
+  if (has_parameters) {
+    in.exec.text_pointer = call;
+    if (in.CurrentChar() != '(') Fail(ErrorCode::SyntaxError);
+    uint16_t arguments = 0;
+    for (;;) {
+      // The parameter, looked up as a variable for its type.
+      in.exec.text_pointer = definition;
+      in.NextChar();
+      uint16_t name_at = RawPosition(in);
+      vars::VariableRef parameter = vars::FindVariable(in, vars::LookupMode::Normal);
+      uint8_t d = in.CurrentChar();
+      definition = RawPosition(in);
+      // The argument.
+      in.exec.text_pointer = call;
+      in.NextChar();
+      Value v = EvaluateExpression(in);
+      ForceType(in, v, parameter.type);
+      PushArgument(in, v, name_at);
+      ++arguments;
+      uint8_t a = in.CurrentChar();
+      call = RawPosition(in);
+      if (a != ',' && a != ')') Fail(ErrorCode::SyntaxError);
+      if (d != a) Fail(ErrorCode::SyntaxError);
+      if (a == ')') break;
+    }
+    // The last argument first, so that its temporary is the top one.
+    for (; arguments > 0; --arguments) {
+      Value v;
+      uint16_t name_at = PopArgument(in, v);
+      vars::VariableRef parameter = vars::AppendParameter(in, name_at);
+      StoreValue(in, parameter, v);
+    }
+    in.exec.text_pointer = definition;
+    in.NextChar();
+  }
+  if (in.CurrentChar() != token::kEqual) Fail(ErrorCode::SyntaxError);
+  SaveActiveBlock(in);
+  in.NextChar();
+  Value result = EvaluateExpression(in);
+  if (!Interpreter::IsEndOfStatement(in.CurrentChar())) Fail(ErrorCode::SyntaxError);
+  if (result.IsString() && !vars::IsTempDescriptor(result.descriptor)) {
+    // The parameter block holding the string is about to go.
+    result = Value::OfString(vars::CopyToStringSpace(in, result.descriptor));
+  }
+  RestoreActiveBlock(in);
+  in.exec.text_pointer = call;
+  if (has_parameters) {
+    in.NextChar();
+  } else {
+    in.CurrentChar();
+  }
+  ForceType(in, result, function_type);
+  return result;
+}
+
+void ClearUserFunctionState(Interpreter& in) {
+  in.WriteWord(layout::kActiveParametersSize, 0);
+  in.WriteWord(layout::kCollectedParametersSize, 0);
+  in.eval.function_depth = 0;
+  in.eval.saved_parameters = 0;
+}
+
+}  // namespace zz::core
