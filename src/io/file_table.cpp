@@ -342,9 +342,4 @@ void EndOfStatementReset(Interpreter& in) {
   if (in.console.display_on_terminal) in.host.Flush();
 }
 
-void RelocateStrings(Interpreter&, uint16_t, uint16_t, int, uint16_t, uint16_t) {
-  // No string variables exist yet, so nothing can point into string space
-  // or into a record buffer.
-}
-
 }  // namespace zz::io
