@@ -169,8 +169,11 @@ void SaveProgram(Interpreter& in, std::string_view name, bool ascii) {
   FinishProgramFile(in);
 }
 
-void LoadProgram(Interpreter& in, std::string_view name, uint8_t load_mode, bool whole_name) {
-  uint16_t block = OpenFile(in, 0, kModeInput, name, 0, whole_name);
+void OpenProgramFile(Interpreter& in, std::string_view name, bool whole_name) {
+  OpenFile(in, 0, kModeInput, name, 0, whole_name);
+}
+
+void LoadOpenedProgram(Interpreter& in, uint8_t load_mode) {
   FileTableState& t = in.streams.files;
   t.load_mode = load_mode;
   t.keep_numbered_open = (load_mode & 0x80) != 0;
@@ -178,7 +181,7 @@ void LoadProgram(Interpreter& in, std::string_view name, uint8_t load_mode, bool
   in.program.pointers_present = false;
   core::WriteEmptyProgram(in);
   core::RuntimeReset(in, static_cast<uint16_t>(in.TextStart() - 1));
-  block = ProgramFile(in);  // the reset may have moved it
+  uint16_t block = ProgramFile(in);  // closing the numbered files may have moved it
   in.streams.current_file = block;
   int first = GetChar(in);
   if (first == kBinaryProgramMark) {
@@ -195,10 +198,16 @@ void LoadProgram(Interpreter& in, std::string_view name, uint8_t load_mode, bool
   FinishLoad(in, load_mode);
 }
 
-void MergeProgram(Interpreter& in, std::string_view name) {
-  uint16_t block = OpenFile(in, 0, kModeInput, name, 0);
+void LoadProgram(Interpreter& in, std::string_view name, uint8_t load_mode, bool whole_name) {
+  OpenProgramFile(in, name, whole_name);
+  LoadOpenedProgram(in, load_mode);
+}
+
+void MergeOpenedProgram(Interpreter& in) {
+  uint16_t block = ProgramFile(in);
   in.streams.files.load_mode = kLoadOnly;
   in.program.ascii_load_active = true;
+  in.streams.current_file = block;
   int first = GetChar(in);
   if (first == kBinaryProgramMark) Fail(ErrorCode::BadFileMode);
   if (first != kEndOfData) {
@@ -208,6 +217,11 @@ void MergeProgram(Interpreter& in, std::string_view name) {
   }
   FinishProgramFile(in);
   throw ReturnToDirectMode{true};
+}
+
+void MergeProgram(Interpreter& in, std::string_view name) {
+  OpenProgramFile(in, name);
+  MergeOpenedProgram(in);
 }
 
 void SaveMemoryImage(Interpreter& in, std::string_view name, uint16_t segment, uint16_t offset,

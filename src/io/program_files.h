@@ -27,6 +27,13 @@ constexpr uint8_t kMemoryImageMark = 0xFD;
 // as LIST shows it. The program and variables are unchanged.
 void SaveProgram(Interpreter& in, std::string_view name, bool ascii);
 
+// Opens the program file for reading (LOAD, RUN "name", MERGE, CHAIN), so
+// that a missing file is reported before the statement's options are.
+void OpenProgramFile(Interpreter& in, std::string_view name, bool whole_name = false);
+// LOAD and MERGE of the program file just opened.
+void LoadOpenedProgram(Interpreter& in, uint8_t load_mode);
+void MergeOpenedProgram(Interpreter& in);
+
 // LOAD / RUN "name": replaces the program with the file's. With bit 0 of
 // the load mode the text pointer is left at the program's start, to run
 // it; otherwise direct mode takes over with "Ok" (ReturnToDirectMode).
