@@ -9,6 +9,7 @@
 #include "core/interpreter.h"
 #include "core/startup.h"
 #include "core/statement_loop.h"
+#include "io/chain.h"
 #include "io/file_statements.h"
 #include "io/program_statements.h"
 #include "core/user_functions.h"
@@ -110,8 +111,8 @@ const std::array<StatementHandler, kLastSecondStatement - kFirstSecondStatement 
         NotBuilt,         // FE 88 PUT
         NotBuilt,         // FE 89 GET
         io::StatementReset,  // FE 8A RESET
-        NotBuilt,         // FE 8B COMMON
-        NotBuilt,         // FE 8C CHAIN
+        io::StatementCommon,  // FE 8B COMMON
+        io::StatementChain,   // FE 8C CHAIN
         NotBuilt,         // FE 8D DATE$
         NotBuilt,         // FE 8E TIME$
         NotBuilt,         // FE 8F PAINT

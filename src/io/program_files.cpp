@@ -12,6 +12,7 @@
 #include "core/run_control.h"
 #include "core/statement_loop.h"
 #include "core/text_scan.h"
+#include "io/chain.h"
 #include "io/fcb.h"
 #include "io/file_table.h"
 #include "io/stream.h"
@@ -142,6 +143,10 @@ void ReadTextLines(Interpreter& in, uint16_t block) {
 // After the whole program is in: variables cleared, and either the text
 // pointer at the program's start (to run it) or direct mode with "Ok".
 void FinishLoad(Interpreter& in, uint8_t load_mode) {
+  if (in.streams.files.chain.active) {
+    ChainComplete(in);
+    return;
+  }
   core::RuntimeReset(in, static_cast<uint16_t>(in.TextStart() - 1));
   in.streams.files.keep_numbered_open = false;
   in.streams.files.load_mode = kLoadOnly;
@@ -216,6 +221,10 @@ void MergeOpenedProgram(Interpreter& in) {
     ReadTextLines(in, block);
   }
   FinishProgramFile(in);
+  if (in.streams.files.chain.active) {
+    ChainComplete(in);
+    return;
+  }
   throw ReturnToDirectMode{true};
 }
 
@@ -282,6 +291,7 @@ bool RunStartupProgram(Interpreter& in) {
 }
 
 void AbandonProgramLoad(Interpreter& in) {
+  ChainAbandon(in);
   in.program.ascii_load_active = false;
   in.streams.files.keep_numbered_open = false;
   in.streams.files.load_mode = kLoadOnly;

@@ -30,7 +30,8 @@ void SaveProgram(Interpreter& in, std::string_view name, bool ascii);
 // Opens the program file for reading (LOAD, RUN "name", MERGE, CHAIN), so
 // that a missing file is reported before the statement's options are.
 void OpenProgramFile(Interpreter& in, std::string_view name, bool whole_name = false);
-// LOAD and MERGE of the program file just opened.
+// LOAD and MERGE of the program file just opened. During CHAIN both end by
+// running the new program with the kept variables.
 void LoadOpenedProgram(Interpreter& in, uint8_t load_mode);
 void MergeOpenedProgram(Interpreter& in);
 

@@ -1,5 +1,5 @@
 // The statements of program and memory-image files: LOAD, RUN "name",
-// MERGE, SAVE, BSAVE, BLOAD, LIST to a file, CHAIN and COMMON. They read
+// MERGE, SAVE, BSAVE, BLOAD and LIST to a file (CHAIN and COMMON: chain.h). They read
 // their operands and call program_files.h.
 #pragma once
 
@@ -16,8 +16,6 @@ void StatementMerge(Interpreter& in);
 void StatementSave(Interpreter& in);
 void StatementBsave(Interpreter& in);
 void StatementBload(Interpreter& in);
-void StatementChain(Interpreter& in);
-void StatementCommon(Interpreter& in);
 
 // RUN with a string operand, entered on it: RUN name$ [,R].
 void StatementRunFile(Interpreter& in);

@@ -117,6 +117,17 @@ struct FileTableState {
   // (LOAD ,R, RUN ,R, CHAIN), numbered files are not closed.
   bool keep_numbered_open = false;
   uint8_t load_mode = 0;  // 0 LOAD, 1 RUN, 0x81 ,R and CHAIN
+  // CHAIN in progress: what the load's end restores (chain.cpp).
+  struct Chain {
+    bool active = false;
+    bool merge = false;
+    uint16_t start_line = 0;     // 0: from the first line
+    uint16_t simple_size = 0;    // of the kept simple-variable table
+    uint16_t tables_size = 0;    // simple variables and arrays
+    uint16_t string_bottom = 0;  // before the tables moved below string space
+    uint8_t option_base = 0;
+    bool option_base_fixed = false;
+  } chain;
 };
 
 struct StreamState {
