@@ -142,9 +142,9 @@ void StatementOpen(Interpreter& in) {
     }
     if (!TakeWord(in, "AS")) Fail(ErrorCode::SyntaxError);
     number = FileNumberOperand(in);
+    uint8_t c = in.CurrentChar();
     uint16_t p = in.exec.text_pointer;
-    if (in.CurrentChar() == token::kPrefixFF && !in.OnConstant() &&
-        in.data[static_cast<uint16_t>(p + 1)] == kLenSecond) {
+    if (c == token::kPrefixFF && !in.OnConstant() && in.data[static_cast<uint16_t>(p + 1)] == kLenSecond) {
       in.exec.text_pointer = static_cast<uint16_t>(p + 1);
       in.NextChar();
       in.Expect(token::kEqual);
