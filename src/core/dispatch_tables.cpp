@@ -9,6 +9,9 @@
 #include "core/interpreter.h"
 #include "core/startup.h"
 #include "core/statement_loop.h"
+#include "io/chain.h"
+#include "io/file_statements.h"
+#include "io/program_statements.h"
 #include "core/user_functions.h"
 #include "io/print.h"
 #include "vars/string_functions.h"
@@ -51,7 +54,7 @@ const std::array<StatementHandler, kLastStatement - kFirstStatement + 1> kStatem
     NotBuilt,         // 9D LPRINT
     StatementLlist,   // 9E LLIST
     NoStatement,      // 9F
-    NotBuilt,         // A0 WIDTH
+    io::StatementWidth,  // A0 WIDTH
     StatementElse,    // A1 ELSE
     StatementTron,    // A2 TRON
     StatementTroff,   // A3 TROFF
@@ -77,16 +80,16 @@ const std::array<StatementHandler, kLastStatement - kFirstStatement + 1> kStatem
     NotBuilt,         // B7 WRITE
     vars::StatementOption,  // B8 OPTION
     NotBuilt,         // B9 RANDOMIZE
-    NotBuilt,         // BA OPEN
-    NotBuilt,         // BB CLOSE
-    NotBuilt,         // BC LOAD
-    NotBuilt,         // BD MERGE
-    NotBuilt,         // BE SAVE
+    io::StatementOpen,   // BA OPEN
+    io::StatementClose,  // BB CLOSE
+    io::StatementLoad,   // BC LOAD
+    io::StatementMerge,  // BD MERGE
+    io::StatementSave,   // BE SAVE
     NotBuilt,         // BF COLOR
     NotBuilt,         // C0 CLS
     StatementMotor,   // C1 MOTOR
-    NotBuilt,         // C2 BSAVE
-    NotBuilt,         // C3 BLOAD
+    io::StatementBsave,  // C2 BSAVE
+    io::StatementBload,  // C3 BLOAD
     NotBuilt,         // C4 SOUND
     NotBuilt,         // C5 BEEP
     NotBuilt,         // C6 PSET
@@ -107,9 +110,9 @@ const std::array<StatementHandler, kLastSecondStatement - kFirstSecondStatement 
         NotBuilt,         // FE 87 KILL
         NotBuilt,         // FE 88 PUT
         NotBuilt,         // FE 89 GET
-        NotBuilt,         // FE 8A RESET
-        NotBuilt,         // FE 8B COMMON
-        NotBuilt,         // FE 8C CHAIN
+        io::StatementReset,  // FE 8A RESET
+        io::StatementCommon,  // FE 8B COMMON
+        io::StatementChain,   // FE 8C CHAIN
         NotBuilt,         // FE 8D DATE$
         NotBuilt,         // FE 8E TIME$
         NotBuilt,         // FE 8F PAINT
@@ -138,7 +141,7 @@ const StatementHandler kStrigStatement = NotBuilt;
 const StatementHandler kMidAssignment = vars::StatementMid;
 const StatementHandler kImplicitLet = ImplicitLet;
 
-const FunctionHandler kInputFunction = NotBuilt;
+const FunctionHandler kInputFunction = io::FunctionInputString;
 const FunctionHandler kScreenFunction = NotBuilt;
 const FunctionHandler kUsrFunction = NotBuilt;
 const FunctionHandler kVarptrFunction = NotBuilt;
@@ -181,9 +184,9 @@ const std::array<FunctionHandler, kLastFunction - kFirstFunction + 1> kFunctionT
     NotBuilt,  // FF A0 PEN
     NotBuilt,  // FF A1 STICK
     NotBuilt,  // FF A2 STRIG
-    NotBuilt,  // FF A3 EOF
-    NotBuilt,  // FF A4 LOC
-    NotBuilt,  // FF A5 LOF
+    io::FunctionEof,      // FF A3 EOF
+    io::FunctionLoc,      // FF A4 LOC
+    io::FunctionLof,      // FF A5 LOF
 };
 
 const std::array<FunctionHandler, kLastSecondFunction - kFirstSecondFunction + 1>

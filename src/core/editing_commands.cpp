@@ -7,6 +7,7 @@
 #include "core/program_store.h"
 #include "core/run_control.h"
 #include "core/text_scan.h"
+#include "io/program_statements.h"
 #include "io/stream.h"
 
 namespace zz::core {
@@ -115,8 +116,7 @@ void StatementRun(Interpreter& in) {
     JumpToCachedLine(in, line);
     return;
   }
-  // RUN with a file name needs program files.
-  Fail(ErrorCode::AdvancedFeature);
+  io::StatementRunFile(in);
 }
 
 void StatementNew(Interpreter& in) {
@@ -130,8 +130,7 @@ void StatementNew(Interpreter& in) {
 
 void StatementList(Interpreter& in) {
   LineRange range = ParseLineRange(in);
-  // LIST to a file needs the program file.
-  if (in.CurrentChar() == ',') Fail(ErrorCode::AdvancedFeature);
+  if (in.CurrentChar() == ',') io::ListToNamedFile(in, range.first, range.last);
   ListLines(in, range.first, range.last);
   throw ReturnToDirectMode{true};
 }

@@ -26,8 +26,8 @@ int Interpreter::Run(std::string_view command_tail) {
 
 int Interpreter::Run(const std::vector<std::string>& tail) {
   try {
-    core::Startup(*this, tail);
-    core::DirectMode(*this, true);
+    bool prompt = core::Startup(*this, tail);
+    core::DirectMode(*this, prompt);
   } catch (const ExitInterpreter& exit) {
     host.Flush();
     return exit.status;

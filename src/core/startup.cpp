@@ -10,6 +10,8 @@
 #include "core/program_store.h"
 #include "core/run_control.h"
 #include "core/tokenizer.h"
+#include "io/file_table.h"
+#include "io/program_files.h"
 #include "io/stream.h"
 #include "numeric/number_text.h"
 
@@ -202,7 +204,7 @@ uint16_t BytesFree(Interpreter& in) {
   return static_cast<uint16_t>(in.StringTop() - in.TextStart() - 2);
 }
 
-void Startup(Interpreter& in, const std::vector<std::string>& tail) {
+bool Startup(Interpreter& in, const std::vector<std::string>& tail) {
   in.input_redirected = !in.setup.use_key_script && !in.host.InputIsTerminal();
   in.output_redirected = !in.host.OutputIsTerminal();
   InitialiseFixedArea(in);
@@ -223,18 +225,17 @@ void Startup(Interpreter& in, const std::vector<std::string>& tail) {
     in.ErrorNumber() = 0;
     ParseCommandTail(in, tail);
     LayOutMemory(in);
+    io::FileTableInit(in);
     WriteEmptyProgram(in);
     RuntimeReset(in, static_cast<uint16_t>(in.TextStart() - 1));
     if (!in.input_redirected && in.options.program_name.empty()) PrintBanner(in);
-    if (!in.options.program_name.empty()) {
-      // Running a program needs program files, which are not built yet.
-      Fail(ErrorCode::AdvancedFeature);
-    }
   } catch (const BasicError& e) {
     HandleError(in, e.code());
   }
   in.CurrentLine() = kDirectModeLine;
   in.data[static_cast<uint16_t>(in.TextStart() - 1)] = 0;
+  if (!in.options.program_name.empty()) return io::RunStartupProgram(in);
+  return true;
 }
 
 void EndAsSystem(Interpreter& in) {

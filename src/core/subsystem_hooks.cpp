@@ -2,6 +2,8 @@
 
 #include "core/interpreter.h"
 #include "core/user_functions.h"
+#include "io/file_statements.h"
+#include "io/program_files.h"
 #include "vars/string_space.h"
 #include "vars/variables.h"
 
@@ -30,13 +32,11 @@ void PollEventSources(Interpreter&) {}
 void ResetGraphics(Interpreter&) {}
 void ResetSound(Interpreter&) {}
 
-// Programs are not read from files yet.
-void ClearProgramFileLoad(Interpreter& in) { in.program.ascii_load_active = false; }
+void ClearProgramFileLoad(Interpreter& in) { io::AbandonProgramLoad(in); }
 
 // The full-screen editor does not exist yet; the line is not shown.
 void EditLineInError(Interpreter&, uint16_t) {}
 
-// Files cannot be opened yet.
-void SelectPrintFile(Interpreter&) { Fail(ErrorCode::AdvancedFeature); }
+void SelectPrintFile(Interpreter& in) { io::SelectFile(in, true); }
 
 }  // namespace zz::core

@@ -4,8 +4,11 @@
 #include <array>
 
 #include "console/console.h"
+#include "console/keyboard.h"
 #include "core/error_codes.h"
 #include "core/interpreter.h"
+#include "io/disk_files.h"
+#include "io/fcb.h"
 
 namespace zz::io {
 
@@ -36,47 +39,144 @@ uint8_t ConsoleColumn(Interpreter& in, uint16_t) {
 
 uint8_t ConsoleWidth(Interpreter& in, uint16_t) { return in.console.width; }
 
-void ConsoleClose(Interpreter&, uint16_t) {}
+void NothingToClose(Interpreter&, uint16_t) {}
+
+// EOF(0): redirected standard input is at its end once a byte read ahead
+// is not there; typed input never ends.
+bool ConsoleEndOfFile(Interpreter& in, uint16_t) {
+  if (!in.input_redirected) return false;
+  console::KeyboardState& kb = in.keyboard;
+  if (kb.held_input_byte >= 0) return false;
+  int b = in.host.ReadInputByte();
+  if (b < 0) return true;
+  kb.held_input_byte = b;
+  return false;
+}
+
+// Raw keys for the console stream (INPUT$ without a file number) come with
+// the keyboard device.
+int ConsoleRead(Interpreter&, uint16_t) { Fail(ErrorCode::AdvancedFeature); }
+
+// The drivers of KYBD:, SCRN:, CONS:, the printers and the serial ports
+// are not built: their files cannot be opened, and their widths cannot be
+// set.
+uint16_t OpenUnavailable(Interpreter&, const OpenRequest&) { Fail(ErrorCode::DeviceUnavailable); }
+void SetWidthUnavailable(Interpreter&, uint8_t, uint8_t) { Fail(ErrorCode::DeviceUnavailable); }
 
 // The printers are not reachable yet: there is no host printer mapping.
 void PrinterWrite(Interpreter&, uint16_t, uint8_t) { Fail(ErrorCode::AdvancedFeature); }
 uint8_t PrinterColumn(Interpreter& in, uint16_t) { return in.streams.printer_column; }
 uint8_t PrinterWidth(Interpreter& in, uint16_t) { return in.streams.printer_width; }
 
-constexpr DeviceOps kConsoleOps{ConsoleWrite, ConsoleColumn, ConsoleWidth, ConsoleClose};
-constexpr DeviceOps kPrinterOps{PrinterWrite, PrinterColumn, PrinterWidth, ConsoleClose};
-constexpr DeviceOps kMissingOps{nullptr, nullptr, nullptr, nullptr};
+constexpr DeviceOps kConsoleOps{
+    ConsoleEndOfFile, nullptr, nullptr, NothingToClose, SetWidthUnavailable, nullptr, OpenUnavailable,
+    ConsoleRead,      ConsoleWrite, ConsoleColumn, ConsoleWidth, BlockReadByCharacters,
+    BlockWriteByCharacters,
+};
+constexpr DeviceOps kPrinterOps{
+    nullptr,      nullptr,       nullptr,      NothingToClose, SetWidthUnavailable, nullptr, OpenUnavailable,
+    nullptr,      PrinterWrite,  PrinterColumn, PrinterWidth,  BlockReadByCharacters,
+    BlockWriteByCharacters,
+};
 
-// By device index. Disk files, SCRN:, CONS: and the serial ports arrive with
-// the file table; until then no block can name them.
-constexpr std::array<const DeviceOps*, kDeviceCount> kDevices = {
-    &kMissingOps,  // disk
+// By device index; nullptr: the device's driver is not built, so every
+// operation on it is "Device Unavailable".
+const std::array<const DeviceOps*, kDeviceCount> kDevices = {
+    &kDiskOps,     // disk files and host character devices
     &kConsoleOps,  // KYBD: and the console stream
-    &kMissingOps,  // SCRN:
-    &kMissingOps,  // CONS:
+    nullptr,       // SCRN:
+    nullptr,       // CONS:
     &kPrinterOps,  // LPT1: and the printer stream
     &kPrinterOps,  // LPT2:
     &kPrinterOps,  // LPT3:
-    &kMissingOps,  // COM1:
-    &kMissingOps,  // COM2:
-    &kMissingOps,  // COM3:
-    &kMissingOps,  // COM4:
+    nullptr,       // COM1:
+    nullptr,       // COM2:
+    nullptr,       // COM3:
+    nullptr,       // COM4:
 };
 
-// Offset of the device number in a file's control block.
-constexpr uint16_t kBlockDeviceNumber = 46;
-
-const DeviceOps& DeviceOf(Interpreter& in, uint16_t stream) {
+// A stream other than the console: the printer or a block.
+const DeviceOps& DeviceOfStream(Interpreter& in, uint16_t stream) {
   if (stream == kPrinterStream) return *kDevices[kFirstPrinterDevice];
-  int8_t number = static_cast<int8_t>(in.data[static_cast<uint16_t>(stream + kBlockDeviceNumber)]);
-  int index = number >= 0 ? kDiskDevice : -number;
-  if (index >= kDeviceCount) Fail(ErrorCode::DeviceUnavailable);
+  return DeviceOfBlock(in, stream);
+}
+
+uint16_t BlockOfStream(uint16_t stream) { return stream == kPrinterStream ? 0 : stream; }
+
+// Reading steps shared by GetChar and the generic block read.
+int ReadFromBlock(Interpreter& in, uint16_t block) {
+  Fcb f(in, block);
+  uint8_t mode = f.mode();
+  if (mode == kModeOutput || mode == kModeFree) Fail(ErrorCode::BadFileMode);
+  if (f.Byte(fcb::kPending) == 0) return kEndOfData;
+  if (f.Byte(fcb::kFlags) & fcb::kFlagPushedBack) {
+    f.Byte(fcb::kFlags) &= static_cast<uint8_t>(~fcb::kFlagPushedBack);
+    return f.Byte(fcb::kPushedBack);
+  }
+  const DeviceOps& ops = DeviceOfBlock(in, block);
+  if (ops.read_char == nullptr) Fail(ErrorCode::BadFileMode);
+  int c = ops.read_char(in, block);
+  if (c == kEndOfData) {
+    // Every later read reports the end as well.
+    f.Byte(fcb::kPending) = 0;
+    f.Byte(fcb::kBytesLeft) = 0;
+  }
+  return c;
+}
+
+}  // namespace
+
+const DeviceOps& DeviceTable(uint8_t index) {
+  if (index >= kDeviceCount || kDevices[index] == nullptr) Fail(ErrorCode::DeviceUnavailable);
   return *kDevices[index];
 }
 
-uint16_t BlockOf(uint16_t stream) { return stream == kPrinterStream ? 0 : stream; }
+const DeviceOps& DeviceOfBlock(Interpreter& in, uint16_t block) {
+  return DeviceTable(Fcb(in, block).device_index());
+}
 
-}  // namespace
+bool DeviceEndOfFile(Interpreter& in, uint16_t block) {
+  const DeviceOps& ops = DeviceOfBlock(in, block);
+  if (ops.end_of_file == nullptr) Fail(ErrorCode::BadFileMode);
+  return ops.end_of_file(in, block);
+}
+
+uint16_t DevicePosition(Interpreter& in, uint16_t block) {
+  const DeviceOps& ops = DeviceOfBlock(in, block);
+  if (ops.position == nullptr) Fail(ErrorCode::BadFileMode);
+  return ops.position(in, block);
+}
+
+uint32_t DeviceLength(Interpreter& in, uint16_t block) {
+  const DeviceOps& ops = DeviceOfBlock(in, block);
+  if (ops.length == nullptr) Fail(ErrorCode::BadFileMode);
+  return ops.length(in, block);
+}
+
+bool BlockReadByCharacters(Interpreter& in, uint16_t block, uint16_t count, uint16_t segment,
+                           uint16_t offset) {
+  for (uint32_t i = 0; i < count; ++i) {
+    int c = ReadFromBlock(in, block);
+    if (c == kEndOfData) return false;
+    in.memory.Write(segment, static_cast<uint16_t>(offset + i), static_cast<uint8_t>(c));
+  }
+  // One more character tells whether the device had more to give.
+  int extra = ReadFromBlock(in, block);
+  if (extra == kEndOfData) return false;
+  Fcb f(in, block);
+  f.Byte(fcb::kPushedBack) = static_cast<uint8_t>(extra);
+  f.Byte(fcb::kFlags) |= fcb::kFlagPushedBack;
+  return true;
+}
+
+void BlockWriteByCharacters(Interpreter& in, uint16_t block, uint16_t count, uint16_t segment,
+                            uint16_t offset) {
+  const DeviceOps& ops = DeviceOfBlock(in, block);
+  if (ops.write_char == nullptr) Fail(ErrorCode::BadFileMode);
+  for (uint32_t i = 0; i < count; ++i) {
+    ops.write_char(in, block, in.memory.Read(segment, static_cast<uint16_t>(offset + i)));
+  }
+}
 
 void StreamInit(Interpreter& in) { in.streams = StreamState{}; }
 
@@ -86,9 +186,9 @@ void PutChar(Interpreter& in, uint8_t c) {
     ConsoleWrite(in, 0, c);
     return;
   }
-  const DeviceOps& ops = DeviceOf(in, stream);
-  if (ops.write_char == nullptr) Fail(ErrorCode::DeviceUnavailable);
-  ops.write_char(in, BlockOf(stream), c);
+  const DeviceOps& ops = DeviceOfStream(in, stream);
+  if (ops.write_char == nullptr) Fail(ErrorCode::BadFileMode);
+  ops.write_char(in, BlockOfStream(stream), c);
 }
 
 void PutNewline(Interpreter& in) {
@@ -96,31 +196,73 @@ void PutNewline(Interpreter& in) {
   PutChar(in, kLineFeed);
 }
 
+void PutWord(Interpreter& in, uint16_t value) {
+  PutChar(in, static_cast<uint8_t>(value));
+  PutChar(in, static_cast<uint8_t>(value >> 8));
+}
+
 void PutText(Interpreter& in, std::string_view text) {
   for (char c : text) PutChar(in, static_cast<uint8_t>(c));
+}
+
+int GetChar(Interpreter& in) {
+  uint16_t stream = in.streams.current_file;
+  if (stream == kConsoleStream) {
+    int& pushed = in.streams.console_pushed_back;
+    if (pushed >= 0) {
+      int c = pushed;
+      pushed = -1;
+      return c;
+    }
+    return kConsoleOps.read_char(in, 0);
+  }
+  if (stream == kPrinterStream) Fail(ErrorCode::BadFileMode);
+  return ReadFromBlock(in, stream);
+}
+
+int GetCharOrEnd(Interpreter& in) {
+  int c = GetChar(in);
+  uint16_t stream = in.streams.current_file;
+  if (c == kEndOfData && stream != kConsoleStream && Fcb(in, stream).file_number() != 0) {
+    Fail(ErrorCode::InputPastEnd);
+  }
+  return c;
+}
+
+int GetWord(Interpreter& in) {
+  int low = GetCharOrEnd(in);
+  if (low == kEndOfData) return kEndOfData;
+  int high = GetCharOrEnd(in);
+  if (high == kEndOfData) return kEndOfData;
+  return low | (high << 8);
+}
+
+void UngetChar(Interpreter& in, uint8_t c) {
+  uint16_t stream = in.streams.current_file;
+  if (stream == kConsoleStream) {
+    in.streams.console_pushed_back = c;
+    return;
+  }
+  if (stream == kPrinterStream) return;
+  Fcb f(in, stream);
+  f.Byte(fcb::kPushedBack) = c;
+  f.Byte(fcb::kFlags) |= fcb::kFlagPushedBack;
 }
 
 uint8_t OutputColumn(Interpreter& in) {
   uint16_t stream = in.streams.current_file;
   if (stream == kConsoleStream) return ConsoleColumn(in, 0);
-  const DeviceOps& ops = DeviceOf(in, stream);
-  if (ops.column == nullptr) Fail(ErrorCode::DeviceUnavailable);
-  return ops.column(in, BlockOf(stream));
+  const DeviceOps& ops = DeviceOfStream(in, stream);
+  if (ops.column == nullptr) Fail(ErrorCode::BadFileMode);
+  return ops.column(in, BlockOfStream(stream));
 }
 
 uint8_t OutputWidth(Interpreter& in) {
   uint16_t stream = in.streams.current_file;
   if (stream == kConsoleStream) return ConsoleWidth(in, 0);
-  const DeviceOps& ops = DeviceOf(in, stream);
-  if (ops.width == nullptr) Fail(ErrorCode::DeviceUnavailable);
-  return ops.width(in, BlockOf(stream));
-}
-
-void EndOfStatementReset(Interpreter& in) {
-  // No block can be half open and there is no program file until the file
-  // table exists; what remains is the return to the console.
-  in.streams.current_file = kConsoleStream;
-  if (in.console.display_on_terminal) in.host.Flush();
+  if (stream == kPrinterStream) return PrinterWidth(in, 0);
+  // A file's width is its block's (WIDTH # sets it).
+  return Fcb(in, stream).Byte(fcb::kWidth);
 }
 
 void EndPrinterLine(Interpreter& in) {
@@ -129,10 +271,6 @@ void EndPrinterLine(Interpreter& in) {
     PutNewline(in);
   }
   EndOfStatementReset(in);
-}
-
-void CloseAll(Interpreter&) {
-  // Nothing can be open before the file table exists.
 }
 
 void ConsoleNewLineIfNeeded(Interpreter& in) {

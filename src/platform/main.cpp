@@ -11,6 +11,8 @@
 
 #include "console/keyboard.h"
 #include "core/interpreter.h"
+#include "io/file_safety.h"
+#include "platform/dos_services.h"
 #include "platform/host_io.h"
 
 namespace {
@@ -34,6 +36,8 @@ constexpr const char* kHelpText =
     "  -D            double-precision transcendental functions\n"
     "\n"
     "Host options:\n"
+    "  --mount X:=DIR    make DIR the root of drive X: (C: is the host's root,\n"
+    "                    its current directory the working directory)\n"
     "  --keys=TEXT       type TEXT at the console (see below)\n"
     "  --keys-file=FILE  type the contents of FILE\n"
     "  --help            show this text and exit\n"
@@ -50,11 +54,28 @@ int Usage(const std::string& message) {
   return 2;
 }
 
+struct Mount {
+  char letter;
+  std::string directory;
+};
+
+// "X:=DIR": a drive letter, a colon, "=" and a host directory.
+bool ParseMount(std::string_view text, Mount& mount) {
+  if (text.size() < 4 || text[1] != ':' || text[2] != '=') return false;
+  char letter = text[0];
+  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 32);
+  if (letter < 'A' || letter > 'Z') return false;
+  mount.letter = letter;
+  mount.directory = std::string(text.substr(3));
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   zz::HostSetup setup;
   std::vector<std::string> tail;
+  std::vector<Mount> mounts;
   bool options_done = false;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
@@ -71,6 +92,17 @@ int main(int argc, char** argv) {
       std::fputs(kHelpText, stdout);
       std::fputs(zz::console::kKeyScriptHelp, stdout);
       return 0;
+    } else if (arg == "--mount" || StartsWith(arg, "--mount=")) {
+      std::string_view value;
+      if (arg == "--mount") {
+        if (i + 1 >= argc) return Usage("--mount needs X:=DIR");
+        value = argv[++i];
+      } else {
+        value = arg.substr(8);
+      }
+      Mount mount;
+      if (!ParseMount(value, mount)) return Usage("--mount needs X:=DIR, not " + std::string(value));
+      mounts.push_back(mount);
     } else if (StartsWith(arg, "--keys=") || StartsWith(arg, "--keys-file=")) {
       std::string text;
       if (StartsWith(arg, "--keys=")) {
@@ -89,7 +121,18 @@ int main(int argc, char** argv) {
       return Usage("unknown option " + std::string(arg) + " (try --help)");
     }
   }
+  // The DOS layer notes the terminal as the user has it, before anything
+  // changes it.
+  DosStartup();
+  for (const Mount& mount : mounts) {
+    if (DosMount(mount.letter, mount.directory) != DosError::None) {
+      return Usage("cannot mount " + mount.directory + " as " + mount.letter + ":");
+    }
+  }
   zz::platform::ProcessHostIo host;
   auto interpreter = std::make_unique<zz::Interpreter>(host, std::move(setup));
-  return interpreter->Run(tail);
+  zz::io::InstallFileSafety(*interpreter);
+  int status = interpreter->Run(tail);
+  zz::io::RemoveFileSafety();
+  return status;
 }

@@ -93,9 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadTail{{"-S"}, "Syntax error\r\n"},
                       BadTail{{"-S:&H10000"}, "Overflow\r\n"},
                       BadTail{{"-M:&H100"}, "Out of memory\r\n"},
-                      BadTail{{"-I", "-S:32767", "-F:200"}, "Out of memory\r\n"},
-                      // Programs cannot be loaded yet.
-                      BadTail{{"my prog-1.bas", "-F:5"}, "Advanced Feature\r\n"}));
+                      BadTail{{"-I", "-S:32767", "-F:200"}, "Out of memory\r\n"}));
 
 TEST(StartupOptions, ProgramNameIsTakenWhole) {
   Started s = StartWith({"dir-x/my prog.bas", "-S:256", "-F:5"});

@@ -1,0 +1,118 @@
+#include "io/program_statements.h"
+
+#include <string>
+
+#include "core/evaluator.h"
+#include "core/interpreter.h"
+#include "io/file_statements.h"
+#include "io/program_files.h"
+#include "io/stream.h"
+#include "numeric/number_text.h"
+#include "platform/address_space.h"
+#include "vars/variables.h"
+
+namespace zz::io {
+
+namespace {
+
+void RequireEnd(Interpreter& in) {
+  if (!Interpreter::IsEndOfStatement(in.CurrentChar())) Fail(ErrorCode::SyntaxError);
+}
+
+// "," and a plain letter (the A of SAVE, the R of LOAD and RUN): true when
+// present; anything else after the name is "Syntax error".
+bool LetterOption(Interpreter& in, uint8_t letter) {
+  if (in.CurrentChar() != ',' || in.OnConstant()) {
+    RequireEnd(in);
+    return false;
+  }
+  uint8_t c = in.NextChar();
+  if (in.OnConstant() || c != letter) Fail(ErrorCode::SyntaxError);
+  in.NextChar();
+  RequireEnd(in);
+  return true;
+}
+
+// An offset or length: 16 bits unsigned, as memory addresses are given
+// (32768 to 65535 taken as they are, -32768 to -1 standing for them).
+uint16_t AddressOperand(Interpreter& in) {
+  core::Value& v = core::EvaluateExpression(in);
+  core::RequireNumber(v);
+  if (v.number.IsInteger()) return static_cast<uint16_t>(v.number.i);
+  num::PatternResult p = num::BitPattern(v.number);
+  if (p.error != 0) throw BasicError(static_cast<uint8_t>(p.error));
+  return p.value;
+}
+
+// The segment DEF SEG selected. DEF SEG itself comes with the machine
+// access statements; until then the segment is its default, the
+// interpreter's data segment.
+uint16_t CurrentSegment(Interpreter&) { return platform::kDataSegment; }
+
+}  // namespace
+
+void StatementLoad(Interpreter& in) {
+  std::string name = StringOperand(in);
+  OpenProgramFile(in, name);
+  bool run = LetterOption(in, 'R');
+  LoadOpenedProgram(in, run ? kLoadRunKeepFiles : kLoadOnly);
+}
+
+void StatementRunFile(Interpreter& in) {
+  std::string name = StringOperand(in);
+  OpenProgramFile(in, name);
+  bool keep = LetterOption(in, 'R');
+  LoadOpenedProgram(in, keep ? kLoadRunKeepFiles : kLoadRun);
+}
+
+void StatementMerge(Interpreter& in) {
+  std::string name = StringOperand(in);
+  OpenProgramFile(in, name);
+  RequireEnd(in);
+  MergeOpenedProgram(in);
+}
+
+void StatementSave(Interpreter& in) {
+  std::string name = StringOperand(in);
+  // The options are checked before anything is created.
+  bool ascii = LetterOption(in, 'A');
+  SaveProgram(in, name, ascii);
+  EndOfStatementReset(in);
+}
+
+void StatementBsave(Interpreter& in) {
+  std::string name = StringOperand(in);
+  in.Expect(',');
+  uint16_t offset = AddressOperand(in);
+  in.Expect(',');
+  uint16_t length = AddressOperand(in);
+  RequireEnd(in);
+  SaveMemoryImage(in, name, CurrentSegment(in), offset, length);
+  EndOfStatementReset(in);
+}
+
+void StatementBload(Interpreter& in) {
+  std::string name = StringOperand(in);
+  bool offset_given = false;
+  uint16_t offset = 0;
+  if (in.CurrentChar() == ',' && !in.OnConstant()) {
+    in.NextChar();
+    offset = AddressOperand(in);
+    offset_given = true;
+  }
+  RequireEnd(in);
+  LoadMemoryImage(in, name, offset_given, CurrentSegment(in), offset);
+  // The image may have overwritten program text or variables.
+  vars::InvalidateLookups(in);
+  EndOfStatementReset(in);
+}
+
+void ListToNamedFile(Interpreter& in, uint16_t first, uint16_t last) {
+  in.NextChar();
+  std::string name = StringOperand(in);
+  RequireEnd(in);
+  ListToFile(in, name, first, last);
+  throw ReturnToDirectMode{true};
+}
+
+}  // namespace zz::io

@@ -1,0 +1,7 @@
+10 REM CHAIN keeps what COMMON names, ALL keeps everything, files stay open
+20 COMMON A,B$(),C$
+30 A=1:B$="SIMPLE, NOT COMMON":D=4:C$="A LITERAL":E$="NOT"+" COMMON"
+40 DIM B$(3):B$(1)="ELEMENT"
+50 OPEN "O",1,"OUT.TXT":PRINT #1,"WRITTEN BY P"
+60 GOTO 70:COMMON D
+70 CHAIN "Q",1000

@@ -1,0 +1,4 @@
+1000 PRINT "Q: A=";A;"B$(1)=";B$(1);"C$=";C$;"D=";D;"E$=";E$
+1010 PRINT #1,"WRITTEN BY Q"
+1020 PRINT "Q: LOC(1)";LOC(1)
+1030 CHAIN "R",,ALL

@@ -1,0 +1,2 @@
+10 PRINT "R: A=";A;"C$=";C$;"E$=";E$
+20 CHAIN MERGE "M",1000,ALL,DELETE 10-20

@@ -1,0 +1,1 @@
+10 PRINT "CR FILE"20 REM B

@@ -1,0 +1,7 @@
+10 REM Reading a file stops at its first byte 26
+20 OPEN "I",1,"DATA.TXT"
+30 PRINT "OPENED: EOF";EOF(1);"LOF";LOF(1)
+40 A$=INPUT$(2,#1):PRINT A$;" EOF";EOF(1)
+50 PRINT "ONE MORE:"
+60 A$=INPUT$(1,#1)
+70 PRINT "NOT REACHED"

@@ -1,0 +1,9 @@
+10 REM WIDTH # sets a file's width, which steers PRINT's zones
+20 OPEN "O",1,"W.TXT"
+30 PRINT #1,"A","B"
+40 WIDTH #1,20
+50 PRINT #1,"A","B"
+60 WIDTH #1,0
+70 PRINT #1,"LONGER THAN ONE"
+80 CLOSE
+90 OPEN "I",1,"W.TXT":PRINT INPUT$(LOF(1)-1,1);:CLOSE
