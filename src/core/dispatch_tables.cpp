@@ -4,9 +4,11 @@
 #include "core/control_flow.h"
 #include "core/dispatch.h"
 #include "core/editing_commands.h"
+#include "core/error_trapping.h"
 #include "core/evaluator.h"
 #include "core/functions.h"
 #include "core/interpreter.h"
+#include "core/loops.h"
 #include "core/startup.h"
 #include "core/statement_loop.h"
 #include "core/user_functions.h"
@@ -21,8 +23,8 @@ void NoStatement(Interpreter&) { Fail(ErrorCode::SyntaxError); }
 
 const std::array<StatementHandler, kLastStatement - kFirstStatement + 1> kStatementTable = {
     StatementEnd,     // 81 END
-    NotBuilt,         // 82 FOR
-    NotBuilt,         // 83 NEXT
+    StatementFor,     // 82 FOR
+    StatementNext,    // 83 NEXT
     StatementData,    // 84 DATA
     NotBuilt,         // 85 INPUT
     vars::StatementDim,     // 86 DIM
@@ -30,17 +32,17 @@ const std::array<StatementHandler, kLastStatement - kFirstStatement + 1> kStatem
     StatementLet,     // 88 LET
     StatementGoto,    // 89 GOTO
     StatementRun,     // 8A RUN
-    NotBuilt,         // 8B IF
+    StatementIf,      // 8B IF
     NotBuilt,         // 8C RESTORE
-    NotBuilt,         // 8D GOSUB
-    NotBuilt,         // 8E RETURN
+    StatementGosub,   // 8D GOSUB
+    StatementReturn,  // 8E RETURN
     StatementRem,     // 8F REM
     StatementStop,    // 90 STOP
     io::StatementPrint,  // 91 PRINT
     vars::StatementClear,  // 92 CLEAR
     StatementList,    // 93 LIST
     StatementNew,     // 94 NEW
-    NotBuilt,         // 95 ON
+    StatementOn,      // 95 ON
     NotBuilt,         // 96 WAIT
     StatementDef,     // 97 DEF
     NotBuilt,         // 98 POKE
@@ -58,8 +60,8 @@ const std::array<StatementHandler, kLastStatement - kFirstStatement + 1> kStatem
     vars::StatementSwap,   // A4 SWAP
     vars::StatementErase,  // A5 ERASE
     NotBuilt,         // A6 EDIT
-    NotBuilt,         // A7 ERROR
-    NotBuilt,         // A8 RESUME
+    StatementError,   // A7 ERROR
+    StatementResume,  // A8 RESUME
     StatementDelete,  // A9 DELETE
     StatementAuto,    // AA AUTO
     StatementRenum,   // AB RENUM
@@ -68,8 +70,8 @@ const std::array<StatementHandler, kLastStatement - kFirstStatement + 1> kStatem
     vars::StatementDefSng,  // AE DEFSNG
     vars::StatementDefDbl,  // AF DEFDBL
     NotBuilt,         // B0 LINE
-    NotBuilt,         // B1 WHILE
-    NotBuilt,         // B2 WEND
+    StatementWhile,   // B1 WHILE
+    StatementWend,    // B2 WEND
     NotBuilt,         // B3 CALL
     NoStatement,      // B4
     NoStatement,      // B5
