@@ -2,6 +2,7 @@
 // still at NotBuilt raise "Advanced Feature"; NoStatement marks the values
 // that name no statement.
 #include "core/control_flow.h"
+#include "core/data_entry.h"
 #include "core/dispatch.h"
 #include "core/editing_commands.h"
 #include "core/error_trapping.h"
@@ -26,14 +27,14 @@ const std::array<StatementHandler, kLastStatement - kFirstStatement + 1> kStatem
     StatementFor,     // 82 FOR
     StatementNext,    // 83 NEXT
     StatementData,    // 84 DATA
-    NotBuilt,         // 85 INPUT
+    StatementInput,   // 85 INPUT
     vars::StatementDim,     // 86 DIM
-    NotBuilt,         // 87 READ
+    StatementRead,    // 87 READ
     StatementLet,     // 88 LET
     StatementGoto,    // 89 GOTO
     StatementRun,     // 8A RUN
     StatementIf,      // 8B IF
-    NotBuilt,         // 8C RESTORE
+    StatementRestore,  // 8C RESTORE
     StatementGosub,   // 8D GOSUB
     StatementReturn,  // 8E RETURN
     StatementRem,     // 8F REM
@@ -69,7 +70,7 @@ const std::array<StatementHandler, kLastStatement - kFirstStatement + 1> kStatem
     vars::StatementDefInt,  // AD DEFINT
     vars::StatementDefSng,  // AE DEFSNG
     vars::StatementDefDbl,  // AF DEFDBL
-    NotBuilt,         // B0 LINE
+    StatementLine,    // B0 LINE
     StatementWhile,   // B1 WHILE
     StatementWend,    // B2 WEND
     NotBuilt,         // B3 CALL
@@ -78,7 +79,7 @@ const std::array<StatementHandler, kLastStatement - kFirstStatement + 1> kStatem
     NoStatement,      // B6
     NotBuilt,         // B7 WRITE
     vars::StatementOption,  // B8 OPTION
-    NotBuilt,         // B9 RANDOMIZE
+    StatementRandomize,  // B9 RANDOMIZE
     NotBuilt,         // BA OPEN
     NotBuilt,         // BB CLOSE
     NotBuilt,         // BC LOAD
