@@ -14,6 +14,8 @@
 #include "core/statement_loop.h"
 #include "core/user_functions.h"
 #include "io/print.h"
+#include "io/print_using.h"
+#include "io/write.h"
 #include "vars/string_functions.h"
 #include "vars/variables.h"
 
@@ -51,7 +53,7 @@ const std::array<StatementHandler, kLastStatement - kFirstStatement + 1> kStatem
     NoStatement,      // 9A
     NoStatement,      // 9B
     NotBuilt,         // 9C OUT
-    NotBuilt,         // 9D LPRINT
+    io::StatementLprint,  // 9D LPRINT
     StatementLlist,   // 9E LLIST
     NoStatement,      // 9F
     NotBuilt,         // A0 WIDTH
@@ -77,7 +79,7 @@ const std::array<StatementHandler, kLastStatement - kFirstStatement + 1> kStatem
     NoStatement,      // B4
     NoStatement,      // B5
     NoStatement,      // B6
-    NotBuilt,         // B7 WRITE
+    io::StatementWrite,  // B7 WRITE
     vars::StatementOption,  // B8 OPTION
     StatementRandomize,  // B9 RANDOMIZE
     NotBuilt,         // BA OPEN
