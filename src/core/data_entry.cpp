@@ -275,7 +275,8 @@ void StatementRandomize(Interpreter& in) {
       num::ReadResult r = ReadNumberText(in, in.data + p, layout::kLineBufferSize, num::ReadMode::Smallest, true);
       uint16_t q = static_cast<uint16_t>(p + r.length);
       while (in.data[q] == ' ') q = static_cast<uint16_t>(q + 1);
-      if (in.data[q] == 0) {
+      // An empty answer, or anything beside the number, asks again.
+      if (r.length != 0 && in.data[q] == 0) {
         n = r.value;
         break;
       }
