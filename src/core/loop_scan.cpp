@@ -132,7 +132,13 @@ class LoopScanner {
 }  // namespace
 
 LoopEnd ScanForLoopEnd(Interpreter& in, uint16_t from, LoopKind kind) {
-  return LoopScanner(in, kind).Run(from);
+  LoopScanEntry& e = in.loop_scans.entries[(from ^ (from >> 6)) % LoopScanCache::kSize];
+  uint8_t k = static_cast<uint8_t>(kind) + 1;
+  uint32_t generation = in.vars.generation;
+  if (e.generation == generation && e.from == from && e.kind == k) return {e.position, e.line};
+  LoopEnd found = LoopScanner(in, kind).Run(from);
+  e = {generation, from, k, found.position, found.line};
+  return found;
 }
 
 uint16_t CurrentTextPosition(const Interpreter& in) {

@@ -70,6 +70,9 @@ namespace {
   for (;;) {
     if (x.pending_trap_count != 0) FireTraps(in);
     x.statement_stack = x.stack_pointer;
+    // Kept as two word copies: merged into one wide load they would read
+    // words just stored apart, which stalls the store forwarding.
+    std::atomic_signal_fence(std::memory_order_seq_cst);
     x.statement_start = x.text_pointer;
     if (in.event_flag.load(std::memory_order_relaxed) != 0) {
       in.event_flag.store(0, std::memory_order_relaxed);
