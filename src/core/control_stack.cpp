@@ -6,14 +6,8 @@
 
 namespace zz::core {
 
-namespace {
-// Room the routines that push keep free for the interpreter's own use.
-constexpr uint32_t kStackMargin = 220;
-}  // namespace
-
 void CheckStackRoom(Interpreter& in, uint16_t words) {
-  uint32_t needed = uint32_t{in.StackLimit()} + 2u * words + kStackMargin;
-  if (needed <= 0xFFFF && needed < in.exec.stack_pointer) return;
+  if (HasStackRoom(in.StackLimit(), in.exec.stack_pointer, words)) return;
   Relink(in, in.TextStart());
   in.exec.statement_stack = static_cast<uint16_t>(in.StackTop() - 2);
   Fail(ErrorCode::OutOfMemory);

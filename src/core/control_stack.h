@@ -18,6 +18,15 @@ namespace zz::core {
 // error routine cuts the stack back to empty, losing every record.
 void CheckStackRoom(Interpreter& in, uint16_t words);
 
+// Room the routines that push keep free for the interpreter's own use.
+constexpr uint32_t kStackMargin = 220;
+
+// The test of CheckStackRoom alone, for hot paths: true when `words` fit.
+inline bool HasStackRoom(uint16_t stack_limit, uint16_t stack_pointer, uint16_t words) {
+  uint32_t needed = uint32_t{stack_limit} + 2u * words + kStackMargin;
+  return needed <= 0xFFFF && needed < stack_pointer;
+}
+
 // Raises "Out of memory" unless ArrayEnd may grow to `new_end`; compacts
 // string space once before giving up (not while CHAIN keeps variables).
 void CheckMemoryRoom(Interpreter& in, uint16_t new_end);

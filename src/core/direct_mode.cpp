@@ -9,7 +9,6 @@
 #include "core/statement_loop.h"
 #include "core/tokenizer.h"
 #include "io/stream.h"
-#include "vars/variables.h"
 
 namespace zz::core {
 
@@ -58,9 +57,6 @@ void EnterLine(Interpreter& in, std::string_view line) {
   // buffer, which listing reuses.
   std::string text(line.substr(i));
   uint16_t length = Crunch(in, text);
-  // The CrunchBuffer now says something else: lookups remembered by their
-  // text position there are void.
-  vars::InvalidateLookups(in);
 
   if (!numbered) {
     if (prog.ascii_load_active) Fail(ErrorCode::DirectStatementInFile);

@@ -3,7 +3,9 @@
 // (core/evaluator.h) is the interface to use.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <vector>
 
 #include "numeric/number.h"
 #include "numeric/random.h"
@@ -37,6 +39,37 @@ struct Value {
   static Value Integer(int16_t i) { return Of(num::Number(i)); }
 };
 
+// One instruction of a compiled expression (see compiled_expression.h).
+struct CompiledOp {
+  uint8_t code = 0;
+  uint8_t aux = 0;
+  uint16_t a = 0;
+  uint16_t b = 0;
+  num::Number constant;
+};
+
+// An expression remembered by the text position it starts at.
+struct CompiledEntry {
+  uint32_t generation = 0;  // of the variable lookups it was made in
+  uint32_t epoch = 0;       // of the code pool
+  uint16_t text = 0;
+  uint8_t state = 0;        // seen once, compiled, or refused
+  uint8_t assignment = 0;   // 1: a whole assignment statement, else an expression
+  uint16_t end = 0;         // where the expression ends
+  uint16_t stack_words = 0; // emulated stack the evaluation could need
+  uint32_t code = 0;        // first op in the pool
+  uint16_t length = 0;
+};
+
+inline constexpr size_t kCompiledEntries = 2048;
+
+struct CompiledExpressions {
+  std::array<CompiledEntry, kCompiledEntries> entries{};
+  std::vector<CompiledOp> code;
+  uint32_t epoch = 1;
+  uint32_t code_generation = 0;
+};
+
 struct EvalState {
   Value acc;  // the Accumulator: where functions take and leave values
   // LEFT$, RIGHT$ and MID$ receive their string in acc and their first
@@ -53,6 +86,7 @@ struct EvalState {
   uint16_t function_depth = 0;
   uint16_t saved_parameters = 0;
   num::RandomState random;
+  CompiledExpressions compiled;
 };
 
 }  // namespace zz::core

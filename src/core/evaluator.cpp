@@ -6,7 +6,10 @@
 #include "core/dispatch.h"
 #include "core/errors.h"
 #include "core/interpreter.h"
+#include "core/compiled_expression.h"
+#include "core/evaluator_internal.h"
 #include "core/user_functions.h"
+#include "core/data_area.h"
 #include "io/stream.h"
 #include "numeric/math_functions.h"
 #include "numeric/number_convert.h"
@@ -18,36 +21,14 @@ namespace zz::core {
 
 namespace {
 
-constexpr uint8_t kFirstOperator = 0xE6;  // ">"
-constexpr uint8_t kLastOperator = 0xF4;   // "\"
-constexpr uint8_t kRelationLevel = 100;
+using namespace detail;
 
-constexpr uint8_t kNot = 0xD3;
-constexpr uint8_t kErl = 0xD4;
-constexpr uint8_t kErr = 0xD5;
-constexpr uint8_t kStringFunction = 0xD6;
-constexpr uint8_t kInstr = 0xD8;
 constexpr uint8_t kInput = 0x85;
 constexpr uint8_t kScreen = 0xC8;
 constexpr uint8_t kVarptr = 0xDA;
 constexpr uint8_t kCsrlin = 0xDB;
 constexpr uint8_t kPoint = 0xDC;
 constexpr uint8_t kInkey = 0xDE;
-
-// Binding strength of each operator token, ">" (E6) to "\" (F4).
-constexpr uint8_t kPrecedence[kLastOperator - kFirstOperator + 1] = {
-    100, 100, 100,     // > = <
-    121, 121,          // + -
-    124, 124,          // * /
-    127,               // ^
-    80, 70, 60, 50, 40,  // AND OR XOR EQV IMP
-    122,               // MOD
-    123,               // "\"
-};
-
-// The levels unary minus and NOT evaluate their operand at.
-constexpr uint8_t kNegationLevel = 125;
-constexpr uint8_t kNotLevel = 90;
 
 // How deep evaluations may nest on the host stack, whatever the emulated
 // stack allows (CLEAR can make that one nearly 64 KiB).
@@ -68,12 +49,6 @@ class NestingGuard {
  private:
   Interpreter& in_;
 };
-
-// Words of emulated stack a saved left operand of type t takes, with its
-// type and operator.
-uint16_t SavedOperandWords(ValueType t) {
-  return t == ValueType::String ? 2 : static_cast<uint16_t>(1 + static_cast<uint8_t>(t) / 2);
-}
 
 void Reserve(Interpreter& in, uint16_t words) {
   in.exec.stack_pointer = static_cast<uint16_t>(in.exec.stack_pointer - 2 * words);
@@ -109,14 +84,6 @@ Value ConstantValue(const ConstantCache& k) {
   }
 }
 
-// An unsigned 16-bit value as a single (exact).
-num::Number UnsignedSingle(uint16_t v) {
-  if (v < 0x8000) return num::Number(num::IntToSingle(static_cast<int16_t>(v)));
-  num::SingleResult r = num::AddSingle(num::IntToSingle(static_cast<int16_t>(v - 0x8000)),
-                                       num::Single{0x90000000u});  // + 32768
-  return num::Number(r.value);
-}
-
 Value Eval(Interpreter& in, uint8_t level);
 Value Operand(Interpreter& in);
 
@@ -148,10 +115,6 @@ Value RadixFromText(Interpreter& in) {
 Value Negation(const Value& v) {
   RequireNumber(v);
   return Value::Of(num::Negate(v.number));
-}
-
-bool IsMathFunction(uint8_t second) {
-  return second == 0x87 || second == 0x88 || (second >= 0x89 && second <= 0x8E);
 }
 
 // A 0xFF function token at the text pointer.
@@ -197,14 +160,77 @@ Value SelfParsedFunction(Interpreter& in, FunctionHandler handler) {
   return in.eval.acc;
 }
 
+// A constant token at p of the text, decoded where it lies; the text
+// pointer moves to the character after it. False if p holds none.
+bool RawConstant(Interpreter& in, uint16_t p, Value& v) {
+  const uint8_t* d = in.data;
+  uint8_t t = d[p];
+  auto word = [d, p] { return static_cast<uint16_t>(d[static_cast<uint16_t>(p + 1)] | (d[static_cast<uint16_t>(p + 2)] << 8)); };
+  uint16_t after;
+  if (t >= 0x11 && t <= 0x1B) {
+    v = Value::Integer(static_cast<int16_t>(t - 0x11));
+    after = static_cast<uint16_t>(p + 1);
+  } else {
+    switch (t) {
+      case token::kByteInteger:
+        v = Value::Integer(d[static_cast<uint16_t>(p + 1)]);
+        after = static_cast<uint16_t>(p + 2);
+        break;
+      case token::kInteger:
+      case token::kHex:
+      case token::kOctal:
+        v = Value::Integer(static_cast<int16_t>(word()));
+        after = static_cast<uint16_t>(p + 3);
+        break;
+      case token::kSingle: {
+        uint32_t bits = 0;
+        for (int i = 4; i >= 1; --i) bits = (bits << 8) | d[static_cast<uint16_t>(p + i)];
+        v = Value::Of(num::Number::Sng(bits));
+        after = static_cast<uint16_t>(p + 5);
+        break;
+      }
+      case token::kDouble: {
+        uint64_t bits = 0;
+        for (int i = 8; i >= 1; --i) bits = (bits << 8) | d[static_cast<uint16_t>(p + i)];
+        v = Value::Of(num::Number::Dbl(bits));
+        after = static_cast<uint16_t>(p + 9);
+        break;
+      }
+      case token::kLineNumber:
+      case token::kLinePointer: {
+        ConstantCache k;
+        k.token = t;
+        k.value[0] = d[static_cast<uint16_t>(p + 1)];
+        k.value[1] = d[static_cast<uint16_t>(p + 2)];
+        v = LineConstant(in, k);
+        after = static_cast<uint16_t>(p + 3);
+        break;
+      }
+      default:
+        return false;
+    }
+  }
+  in.exec.text_pointer = after;
+  in.CurrentChar();
+  return true;
+}
+
 Value Operand(Interpreter& in) {
-  uint8_t c = in.CurrentChar();
-  if (in.OnConstant()) {
-    const ConstantCache& k = in.exec.constant;
-    Value v = (k.token == token::kLineNumber || k.token == token::kLinePointer) ? LineConstant(in, k)
-                                                                                 : ConstantValue(k);
-    in.NextChar();
-    return v;
+  uint16_t p = in.exec.text_pointer;
+  uint8_t c = in.data[p];
+  if (c <= ' ') {
+    if (p == layout::kConstantMarker) {
+      // A constant the fetch has decoded already.
+      const ConstantCache& k = in.exec.constant;
+      Value v = (k.token == token::kLineNumber || k.token == token::kLinePointer) ? LineConstant(in, k)
+                                                                                   : ConstantValue(k);
+      in.NextChar();
+      return v;
+    }
+    while (c == ' ' || c == '\t' || c == '\n') c = in.data[++p];
+    Value v;
+    if (RawConstant(in, p, v)) return v;
+    in.exec.text_pointer = p;
   }
   if (c >= 'A' && c <= 'Z') {
     vars::VariableRef ref = vars::FindVariable(in, vars::LookupMode::ExpressionRead);
@@ -228,13 +254,13 @@ Value Operand(Interpreter& in) {
       return v;
     }
     case token::kPlus:
-      in.NextChar();
+      ++in.exec.text_pointer;
       return Operand(in);
     case token::kMinus:
-      in.NextChar();
+      ++in.exec.text_pointer;
       return Negation(Eval(in, kNegationLevel));
     case kNot: {
-      in.NextChar();
+      ++in.exec.text_pointer;
       Value v = Eval(in, kNotLevel);
       return Value::Integer(static_cast<int16_t>(~IntegerOf(v)));
     }
@@ -301,7 +327,7 @@ int16_t IntegerOperand(const Value& v) { return IntegerOf(v); }
 
 Value Eval(Interpreter& in, uint8_t level) {
   NestingGuard guard(in);
-  CheckStackRoom(in, 1);
+  if (!HasStackRoom(in.ReadWord(layout::kStackLimit), in.exec.stack_pointer, 1)) CheckStackRoom(in, 1);
   Reserve(in, 1);
   Value left = Operand(in);
   in.exec.overflow_report_mode = 0;
@@ -312,12 +338,15 @@ Value Eval(Interpreter& in, uint8_t level) {
       // A run of relation tokens: ">" 1, "=" 2, "<" 4.
       if (level >= kRelationLevel) break;
       uint8_t mask = 0;
+      uint16_t p = in.exec.text_pointer;
       do {
         uint8_t bit = static_cast<uint8_t>(1u << (c - kFirstOperator));
         if (mask & bit) Fail(ErrorCode::SyntaxError);
         mask |= bit;
-        c = in.NextChar();
+        // Blanks may stand between the tokens of a relation.
+        do c = in.data[++p]; while (c == ' ' || c == '\t' || c == '\n');
       } while (c >= kFirstOperator && c <= token::kLess);
+      in.exec.text_pointer = p;
       uint16_t saved = SavedOperandWords(left.type());
       Reserve(in, saved);
       Value right = Eval(in, kRelationLevel);
@@ -336,7 +365,7 @@ Value Eval(Interpreter& in, uint8_t level) {
     }
     if (c == token::kPlus && left.IsString()) {
       // Concatenation binds before any precedence.
-      in.NextChar();
+      ++in.exec.text_pointer;
       Value right = Operand(in);
       RequireString(right);
       left = Value::OfString(vars::Concatenate(in, left.descriptor, right.descriptor));
@@ -344,7 +373,7 @@ Value Eval(Interpreter& in, uint8_t level) {
     }
     uint8_t precedence = kPrecedence[c - kFirstOperator];
     if (level >= precedence) break;
-    in.NextChar();
+    ++in.exec.text_pointer;
     if (c == 0xED) {  // "^"
       bool double_math = in.options.double_math;
       RequireNumber(left);
@@ -409,6 +438,7 @@ Value Eval(Interpreter& in, uint8_t level) {
 }  // namespace
 
 Value& EvaluateExpression(Interpreter& in) {
+  if (in.eval.function_depth == 0 && RunCompiledExpression(in, in.eval.acc)) return in.eval.acc;
   in.eval.acc = Eval(in, 0);
   return in.eval.acc;
 }
@@ -497,24 +527,29 @@ void AssignString(Interpreter& in, uint16_t target, uint16_t source) {
 
 }  // namespace
 
-void StoreValue(Interpreter& in, const vars::VariableRef& target, Value value) {
+void StoreValue(Interpreter& in, const vars::VariableRef& target, const Value& value) {
   if (target.type == ValueType::String) {
     RequireString(value);
     AssignString(in, target.address, value.descriptor);
     return;
   }
   RequireNumber(value);
-  if (value.type() != target.type) value = Finish(in, num::ForceType(value.number, target.type));
+  const num::Number* n = &value.number;
+  num::Number converted;
+  if (n->type != target.type) {
+    converted = Finish(in, num::ForceType(*n, target.type)).number;
+    n = &converted;
+  }
   uint8_t* p = in.data + target.address;
   switch (target.type) {
     case ValueType::Integer: {
-      uint16_t u = static_cast<uint16_t>(value.number.i);
+      uint16_t u = static_cast<uint16_t>(n->i);
       p[0] = static_cast<uint8_t>(u);
       p[1] = static_cast<uint8_t>(u >> 8);
       return;
     }
-    case ValueType::Single: std::memcpy(p, &value.number.s.bits, 4); return;
-    default: std::memcpy(p, &value.number.d.bits, 8); return;
+    case ValueType::Single: std::memcpy(p, &n->s.bits, 4); return;
+    default: std::memcpy(p, &n->d.bits, 8); return;
   }
 }
 
@@ -565,11 +600,12 @@ void ReportFault(Interpreter& in, num::Fault fault) { SoftOverflow(in, fault); }
 void StatementLet(Interpreter& in) { ImplicitLet(in); }
 
 void ImplicitLet(Interpreter& in) {
+  if (in.eval.function_depth == 0 && !in.OnConstant() && RunCompiledAssignment(in)) return;
   vars::VariableRef target = vars::FindVariable(in, vars::LookupMode::Normal);
   in.Expect(token::kEqual);
   uint16_t array_start = in.ArrayStart();
   uint16_t array_end = in.ArrayEnd();
-  Value v = Eval(in, 0);
+  const Value& v = EvaluateExpression(in);
   // A user function's parameter can create a variable while the value is
   // computed, which moves every array: follow an element that moved.
   if (in.ArrayStart() != array_start && target.address >= array_start && target.address < array_end) {

@@ -61,7 +61,7 @@ void ForceType(Interpreter& in, Value& v, ValueType t);
 // converting numbers to its type. A string takes over the value's
 // characters when they are a temporary's or lie in the program text, and
 // is copied into string space otherwise; the temporary is released.
-void StoreValue(Interpreter& in, const vars::VariableRef& target, Value value);
+void StoreValue(Interpreter& in, const vars::VariableRef& target, const Value& value);
 // Reads a variable's value (the descriptor's address for a string).
 Value LoadValue(const Interpreter& in, const vars::VariableRef& source);
 

@@ -77,6 +77,12 @@ void Interpreter::DecodeConstant(uint16_t p) {
 }
 
 uint8_t Interpreter::FetchSlow(uint16_t p) {
+  // Blanks are by far the commonest reason to be here.
+  while (data[p] == ' ') p = static_cast<uint16_t>(p + 1);
+  if (data[p] > ' ') [[likely]] {
+    exec.text_pointer = p;
+    return data[p];
+  }
   for (;;) {
     uint8_t c = data[p];
     switch (c) {

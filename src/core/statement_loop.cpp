@@ -1,5 +1,7 @@
 #include "core/statement_loop.h"
 
+#include <atomic>
+
 #include "console/keyboard.h"
 #include "core/dispatch.h"
 #include "core/errors.h"
@@ -70,8 +72,8 @@ namespace {
   for (;;) {
     if (x.pending_trap_count != 0) FireTraps(in);
     x.statement_stack = x.stack_pointer;
-    // Kept as two word copies: merged into one wide load they would read
-    // words just stored apart, which stalls the store forwarding.
+    // Keeps the compiler from merging the two copies into one wide load
+    // across fields just written separately, which stalls every statement.
     std::atomic_signal_fence(std::memory_order_seq_cst);
     x.statement_start = x.text_pointer;
     if (in.event_flag.load(std::memory_order_relaxed) != 0) {

@@ -6,6 +6,7 @@
 #include "core/interpreter.h"
 #include "core/keywords.h"
 #include "numeric/number_text.h"
+#include "vars/variables.h"
 
 namespace zz::core {
 
@@ -118,6 +119,9 @@ size_t ReadLineNumberText(std::string_view text, uint16_t& value, bool& overflow
 }
 
 uint16_t Crunch(Interpreter& in, std::string_view line) {
+  // The CrunchBuffer is about to say something else: lookups remembered by
+  // their text position there are void.
+  vars::InvalidateLookups(in);
   const auto* text = reinterpret_cast<const uint8_t*>(line.data());
   size_t n = 0;
   while (n < line.size() && text[n] != 0) ++n;

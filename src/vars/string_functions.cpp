@@ -19,7 +19,7 @@ void SetString(Interpreter& in, uint16_t descriptor) { in.eval.acc = Value::OfSt
 
 // The c characters of s from offset o, or all of s when it is shorter
 // than c, as a new temporary.
-void Extract(Interpreter& in, uint16_t s, uint8_t o, uint8_t c) {
+uint16_t Extract(Interpreter& in, uint16_t s, uint8_t o, uint8_t c) {
   uint8_t length = in.data[s];
   if (length < c) {
     o = 0;
@@ -29,31 +29,35 @@ void Extract(Interpreter& in, uint16_t s, uint8_t o, uint8_t c) {
   StringDescriptor source = ReadDescriptor(in, s);
   std::memmove(in.data + address, in.data + static_cast<uint16_t>(source.address + o), c);
   ReleaseTemp(in, s);
-  SetString(in, PushResult(in));
-}
-
-// n copies of one character.
-void Repeat(Interpreter& in, uint8_t n, uint8_t character) {
-  uint16_t address = AllocateString(in, n);
-  for (uint8_t i = 0; i < n; ++i) in.data[static_cast<uint16_t>(address + i)] = character;
-  SetString(in, PushResult(in));
+  return PushResult(in);
 }
 
 }  // namespace
+
+uint16_t LeftOf(Interpreter& in, uint16_t s, uint8_t n) { return Extract(in, s, 0, n); }
+
+uint16_t RightOf(Interpreter& in, uint16_t s, uint8_t n) {
+  return Extract(in, s, static_cast<uint8_t>(in.data[s] - n), n);
+}
+
+uint16_t MidOf(Interpreter& in, uint16_t s, uint8_t p, uint8_t n) {
+  uint8_t length = in.data[s];
+  if (p > length) return Extract(in, s, 0, 0);
+  return Extract(in, s, static_cast<uint8_t>(p - 1), std::min<uint8_t>(n, static_cast<uint8_t>(length - p + 1)));
+}
 
 void FunctionLeft(Interpreter& in) {
   uint16_t s = in.eval.acc.descriptor;
   uint8_t n = in.eval.byte_argument;
   in.Expect(')');
-  Extract(in, s, 0, n);
+  SetString(in, LeftOf(in, s, n));
 }
 
 void FunctionRight(Interpreter& in) {
   uint16_t s = in.eval.acc.descriptor;
   uint8_t n = in.eval.byte_argument;
   in.Expect(')');
-  uint8_t length = in.data[s];
-  Extract(in, s, static_cast<uint8_t>(length - n), n);
+  SetString(in, RightOf(in, s, n));
 }
 
 void FunctionMid(Interpreter& in) {
@@ -66,12 +70,7 @@ void FunctionMid(Interpreter& in) {
     n = core::EvaluateByte(in);
   }
   in.Expect(')');
-  uint8_t length = in.data[s];
-  if (p > length) {
-    Extract(in, s, 0, 0);
-    return;
-  }
-  Extract(in, s, static_cast<uint8_t>(p - 1), std::min<uint8_t>(n, static_cast<uint8_t>(length - p + 1)));
+  SetString(in, MidOf(in, s, p, n));
 }
 
 void FunctionLen(Interpreter& in) {
@@ -99,7 +98,13 @@ void FunctionChr(Interpreter& in) {
   SetString(in, PushResult(in));
 }
 
-void FunctionSpace(Interpreter& in) { Repeat(in, core::ByteOf(in.eval.acc), ' '); }
+void FunctionSpace(Interpreter& in) { SetString(in, RepeatOf(in, core::ByteOf(in.eval.acc), ' ')); }
+
+uint16_t RepeatOf(Interpreter& in, uint8_t n, uint8_t character) {
+  uint16_t address = AllocateString(in, n);
+  for (uint8_t i = 0; i < n; ++i) in.data[static_cast<uint16_t>(address + i)] = character;
+  return PushResult(in);
+}
 
 void FunctionFre(Interpreter& in) {
   Value& a = in.eval.acc;
@@ -111,6 +116,30 @@ void FunctionFre(Interpreter& in) {
   num::Single s = num::IntToSingle(static_cast<int16_t>(free_bytes & 0x7FFF));
   if (free_bytes & 0x8000) s = num::AddSingle(s, num::Single{0x90000000u}).value;  // + 32768
   a = Value::Of(num::Number(s));
+}
+
+int16_t InstrOf(Interpreter& in, uint8_t start, uint16_t s1, uint16_t s2) {
+  StringDescriptor a = ReadDescriptor(in, s1);
+  StringDescriptor b = ReadDescriptor(in, s2);
+  ReleaseTemp(in, s2);
+  ReleaseTemp(in, s1);
+  if (start > a.length) return 0;
+  if (b.length == 0) return start;
+  for (uint32_t i = start; i + b.length <= uint32_t{a.length} + 1; ++i) {
+    bool match = true;
+    for (uint8_t k = 0; k < b.length && match; ++k) {
+      match = in.data[static_cast<uint16_t>(a.address + i - 1 + k)] == in.data[static_cast<uint16_t>(b.address + k)];
+    }
+    if (match) return static_cast<int16_t>(i);
+  }
+  return 0;
+}
+
+uint8_t FirstCharacter(Interpreter& in, uint16_t x) {
+  StringDescriptor s = ReadDescriptor(in, x);
+  ReleaseTemp(in, x);
+  if (s.length == 0) Fail(ErrorCode::IllegalFunctionCall);
+  return in.data[s.address];
 }
 
 void FunctionInstr(Interpreter& in) {
@@ -128,29 +157,7 @@ void FunctionInstr(Interpreter& in) {
   in.Expect(',');
   uint16_t s2 = core::EvaluateString(in);
   in.Expect(')');
-  StringDescriptor a = ReadDescriptor(in, s1);
-  StringDescriptor b = ReadDescriptor(in, s2);
-  ReleaseTemp(in, s2);
-  ReleaseTemp(in, s1);
-  int16_t found = 0;
-  if (start <= a.length) {
-    if (b.length == 0) {
-      found = start;
-    } else {
-      for (uint32_t i = start; i + b.length <= uint32_t{a.length} + 1; ++i) {
-        bool match = true;
-        for (uint8_t k = 0; k < b.length && match; ++k) {
-          match = in.data[static_cast<uint16_t>(a.address + i - 1 + k)] ==
-                  in.data[static_cast<uint16_t>(b.address + k)];
-        }
-        if (match) {
-          found = static_cast<int16_t>(i);
-          break;
-        }
-      }
-    }
-  }
-  in.eval.acc = Value::Integer(found);
+  in.eval.acc = Value::Integer(InstrOf(in, start, s1, s2));
 }
 
 void FunctionString(Interpreter& in) {
@@ -158,17 +165,9 @@ void FunctionString(Interpreter& in) {
   uint8_t n = core::EvaluateByte(in);
   in.Expect(',');
   Value x = core::EvaluateExpression(in);
-  uint8_t character;
-  if (x.IsString()) {
-    StringDescriptor s = ReadDescriptor(in, x.descriptor);
-    ReleaseTemp(in, x.descriptor);
-    if (s.length == 0) Fail(ErrorCode::IllegalFunctionCall);
-    character = in.data[s.address];
-  } else {
-    character = core::ByteOf(x);
-  }
+  uint8_t character = x.IsString() ? FirstCharacter(in, x.descriptor) : core::ByteOf(x);
   in.Expect(')');
-  Repeat(in, n, character);
+  SetString(in, RepeatOf(in, n, character));
 }
 
 void StatementMid(Interpreter& in) {

@@ -23,15 +23,9 @@ constexpr uint8_t kMaxNameLength = 40;
 enum class Kind : uint8_t { Simple = 1, Array = 2, Function = 3 };
 
 // The name being looked up, as it is stored in a record.
-struct PendingName {
-  uint8_t type;
-  uint8_t first;
-  uint8_t second = 0;
-  uint8_t count = 0;
-  uint8_t further[kMaxNameLength];
+using PendingName = StoredName;
 
-  uint16_t HeaderSize() const { return static_cast<uint16_t>(kRecordFurther + count); }
-};
+uint16_t HeaderSize(const StoredName& name) { return static_cast<uint16_t>(kRecordFurther + name.count); }
 
 bool IsLetter(uint8_t c) { return c >= 'A' && c <= 'Z'; }
 bool IsNameChar(uint8_t c) { return IsLetter(c) || (c >= '0' && c <= '9') || c == '.'; }
@@ -90,7 +84,7 @@ uint16_t SearchSimple(const Interpreter& in, uint32_t begin, uint32_t end, const
   for (uint32_t r = begin; r + kRecordFurther <= end;) {
     uint32_t size = SimpleRecordSize(in, r);
     if (r + size > end) break;
-    if (Matches(in, r, name)) return static_cast<uint16_t>(r + name.HeaderSize());
+    if (Matches(in, r, name)) return static_cast<uint16_t>(r + HeaderSize(name));
     r += size;
   }
   return 0;
@@ -118,7 +112,7 @@ void WriteHeader(Interpreter& in, uint16_t record, const PendingName& name) {
 }
 
 uint16_t CreateSimple(Interpreter& in, const PendingName& name) {
-  uint16_t size = static_cast<uint16_t>(name.HeaderSize() + name.type);
+  uint16_t size = static_cast<uint16_t>(HeaderSize(name) + name.type);
   uint16_t array_start = in.ArrayStart();
   uint16_t array_end = in.ArrayEnd();
   uint32_t new_end = uint32_t{array_end} + size;
@@ -130,7 +124,7 @@ uint16_t CreateSimple(Interpreter& in, const PendingName& name) {
   in.ArrayStart() = static_cast<uint16_t>(array_start + size);
   in.ArrayEnd() = static_cast<uint16_t>(new_end);
   InvalidateLookups(in);
-  return static_cast<uint16_t>(array_start + name.HeaderSize());
+  return static_cast<uint16_t>(array_start + HeaderSize(name));
 }
 
 // Creates an array whose sizes are the `dims` subscripts on the emulated
@@ -147,14 +141,14 @@ uint16_t CreateArray(Interpreter& in, const PendingName& name, uint8_t dims, uin
     if (elements > 0xFFFF) Fail(ErrorCode::SubscriptOutOfRange);
   }
   uint32_t length = 1 + 2u * dims + elements;
-  uint32_t size = name.HeaderSize() + 2 + length;
+  uint32_t size = HeaderSize(name) + 2 + length;
   uint16_t record = in.ArrayEnd();
   uint32_t new_end = uint32_t{record} + size;
   if (new_end > 0xFFFF) Fail(ErrorCode::OutOfMemory);
   core::CheckMemoryRoom(in, static_cast<uint16_t>(new_end));
   std::memset(in.data + record, 0, size);
   WriteHeader(in, record, name);
-  uint16_t p = static_cast<uint16_t>(record + name.HeaderSize());
+  uint16_t p = static_cast<uint16_t>(record + HeaderSize(name));
   in.WriteWord(p, static_cast<uint16_t>(length));
   in.data[static_cast<uint16_t>(p + 2)] = dims;
   for (uint8_t i = 0; i < dims; ++i) {
@@ -335,6 +329,65 @@ VariableRef FindVariable(Interpreter& in, LookupMode mode) {
   return {address, type};
 }
 
+bool PeekName(const Interpreter& in, uint16_t position, StoredName& name, uint16_t& after) {
+  const uint8_t* d = in.data;
+  uint16_t p = position;
+  // Blanks, tabs and line feeds are skipped as the character fetch skips them.
+  auto next = [d, &p]() {
+    uint8_t c;
+    do c = d[++p]; while (c == ' ' || c == '\t' || c == '\n');
+    return c;
+  };
+  uint8_t c = d[p];
+  if (!IsLetter(c)) return false;
+  name = StoredName{};
+  name.first = c;
+  c = next();
+  if (IsNameChar(c)) {
+    name.second = c;
+    c = next();
+    while (IsNameChar(c)) {
+      if (name.count >= kMaxNameLength - 2) return false;
+      name.further[name.count++] = static_cast<uint8_t>(c | 0x80);
+      c = next();
+    }
+  }
+  ValueType t = SuffixType(c);
+  if (t != ValueType{0}) {
+    next();
+  } else {
+    t = DefaultType(in, name.first);
+  }
+  name.type = static_cast<uint8_t>(t);
+  after = p;
+  return true;
+}
+
+uint16_t PeekSimple(const Interpreter& in, const StoredName& name) {
+  return SearchSimple(in, in.ReadWord(layout::kVariableStart), in.ReadWord(layout::kArrayStart),
+                      name);
+}
+
+uint16_t PeekArray(const Interpreter& in, const StoredName& name) {
+  return SearchArray(in, name);
+}
+
+uint8_t ArrayDimensions(const Interpreter& in, uint16_t record) {
+  return in.data[static_cast<uint16_t>(record + RecordHeaderSize(in, record) + 2)];
+}
+
+uint16_t ElementOf(const Interpreter& in, uint16_t record, const uint16_t* subscripts, uint8_t dims) {
+  uint16_t p = static_cast<uint16_t>(record + RecordHeaderSize(in, record) + 2);
+  uint32_t offset = 0;
+  for (uint8_t i = 0; i < dims; ++i) {
+    uint16_t s = subscripts[dims - 1 - i];
+    uint16_t d = in.ReadWord(static_cast<uint16_t>(p + 1 + 2 * i));
+    if (s >= d) Fail(ErrorCode::SubscriptOutOfRange);
+    offset = (offset * d + s) & 0xFFFF;
+  }
+  return static_cast<uint16_t>(p + 1 + 2 * dims + offset * in.data[record]);
+}
+
 void SkipName(Interpreter& in) {
   PendingName name;
   ReadName(in, in.CurrentChar(), name);
@@ -349,13 +402,13 @@ VariableRef AppendParameter(Interpreter& in, uint16_t name_at) {
   in.exec.text_pointer = saved_pointer;
   in.exec.constant = saved_constant;
   uint16_t used = std::min<uint16_t>(in.ReadWord(layout::kCollectedParametersSize), layout::kParameterBlockSize);
-  uint16_t size = static_cast<uint16_t>(name.HeaderSize() + name.type);
+  uint16_t size = static_cast<uint16_t>(HeaderSize(name) + name.type);
   if (used + size >= layout::kParameterBlockSize) Fail(ErrorCode::IllegalFunctionCall);
   uint16_t record = static_cast<uint16_t>(layout::kCollectedParameters + used);
   std::memset(in.data + record, 0, size);
   WriteHeader(in, record, name);
   in.WriteWord(layout::kCollectedParametersSize, static_cast<uint16_t>(used + size));
-  return {static_cast<uint16_t>(record + name.HeaderSize()), static_cast<ValueType>(name.type)};
+  return {static_cast<uint16_t>(record + HeaderSize(name)), static_cast<ValueType>(name.type)};
 }
 
 void StatementDim(Interpreter& in) {

@@ -51,6 +51,31 @@ void InvalidateLookups(Interpreter& in);
 // and not fixed.
 void ResetVariableTypes(Interpreter& in);
 
+// A name as a record stores it, read from the text without looking it up
+// (for the expression compiler, which must not change anything).
+struct StoredName {
+  uint8_t type = 0;
+  uint8_t first = 0;
+  uint8_t second = 0;
+  uint8_t count = 0;
+  uint8_t further[40] = {};
+};
+// Reads the name at text position `position` (its first letter) the way
+// FindVariable does. Returns false if there is no valid name there; else
+// `after` is the position of the first non-blank character after the name
+// and its suffix.
+bool PeekName(const Interpreter& in, uint16_t position, StoredName& name, uint16_t& after);
+// The value address of an existing simple variable (parameter blocks not
+// searched), or 0.
+uint16_t PeekSimple(const Interpreter& in, const StoredName& name);
+// The record of an existing array, or 0; and its number of dimensions.
+uint16_t PeekArray(const Interpreter& in, const StoredName& name);
+uint8_t ArrayDimensions(const Interpreter& in, uint16_t record);
+// The element of an array for subscripts given in reading order (base
+// already subtracted, none negative): "Subscript out of range" beyond a
+// dimension's size.
+uint16_t ElementOf(const Interpreter& in, uint16_t record, const uint16_t* subscripts, uint8_t dims);
+
 // For DEF FN: steps over a name and its type suffix at the text pointer
 // ("Syntax error" if there is none), looking nothing up.
 void SkipName(Interpreter& in);

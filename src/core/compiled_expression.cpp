@@ -1,0 +1,827 @@
+#include "core/compiled_expression.h"
+
+#include <cstring>
+
+#include "core/control_stack.h"
+#include "core/dispatch.h"
+#include "core/evaluator.h"
+#include "core/evaluator_internal.h"
+#include "core/functions.h"
+#include "core/interpreter.h"
+#include "numeric/math_functions.h"
+#include "numeric/number_ops.h"
+#include "vars/string_functions.h"
+#include "vars/string_space.h"
+#include "vars/variables.h"
+
+namespace zz::core {
+
+namespace {
+
+using namespace detail;
+
+enum State : uint8_t { kSeen = 1, kCompiled = 2, kRefused = 3 };
+
+enum Code : uint8_t {
+  kConst,       // push `constant`
+  kLoad,        // push the variable at a (type aux)
+  kLiteral,     // push a temporary of b characters of the text at a
+  kElement,     // pop aux subscripts, push the element of the array record a (type b)
+  kSubscript,   // top to an array subscript: integer, not negative, base subtracted
+  kNeg,
+  kNot,
+  kToInt,
+  kToSingle,
+  kToByte,
+  kNonZero,     // "Illegal function call" if the top (an integer) is 0
+  kArith,       // aux: the operator token
+  kLogic,       // aux: the operator token (AND .. IMP, MOD, "\")
+  kPow,
+  kRelation,    // aux: the mask; b: 1 for strings
+  kConcat,
+  kCall,        // aux: the 0xFF function's second byte
+  kRndAlone,
+  kErr,
+  kErl,
+  kLeft,
+  kRight,
+  kMid,         // aux: 1 with a length argument
+  kInstr,       // aux: 1 with a start argument
+  kRepeat,      // STRING$; aux: 1 when the character comes from a string
+  kElementRef,  // like kElement, but pushes the element's address
+  kStore,       // pop the value into the variable at a, or (a = 0) at the
+                // address below it (type aux)
+};
+
+// Deepest the value stack of a compiled expression may grow.
+constexpr int kMaxDepth = 24;
+// Longest expression, in operations, that is worth compiling.
+constexpr size_t kMaxOps = 200;
+// When the pool outgrows this, it starts afresh.
+constexpr size_t kMaxPool = 1u << 20;
+
+// What the compiler knows of a value's type: a string, or a number whose
+// type is known (Integer) or not (Number).
+enum class Kind : uint8_t { Number, String, Integer };
+
+bool IsString(Kind k) { return k == Kind::String; }
+
+// Size of the constant starting with token t (0: none), as the fetch sees it.
+uint8_t ConstantLength(uint8_t t) {
+  if (t >= 0x11 && t <= 0x1B) return 1;
+  switch (t) {
+    case token::kByteInteger: return 2;
+    case token::kOctal:
+    case token::kHex:
+    case token::kLinePointer:
+    case token::kLineNumber:
+    case token::kInteger: return 3;
+    case token::kSingle: return 5;
+    case token::kDouble: return 9;
+    default: return 0;
+  }
+}
+
+// The standard functions the compiler may call through their handlers:
+// parenthesised argument of the given kind, result of the given kind.
+struct FunctionShape {
+  bool known;
+  bool string_argument;
+  bool any_argument;
+  Kind result;
+};
+
+FunctionShape ShapeOf(uint8_t second) {
+  switch (second) {
+    case 0x84: case 0x9C:  // SGN CINT
+      return {true, false, false, Kind::Integer};
+    case 0x85: case 0x86: case 0x87: case 0x88: case 0x89: case 0x8A: case 0x8B:
+    case 0x8C: case 0x8D: case 0x8E: case 0x9D: case 0x9E: case 0x9F:
+      return {true, false, false, Kind::Number};
+    case 0x8F: return {true, false, true, Kind::Number};                  // FRE
+    case 0x92: case 0x95: return {true, true, false, Kind::Integer};      // LEN ASC
+    case 0x94: return {true, true, false, Kind::Number};                  // VAL
+    case 0x93: case 0x96: case 0x98: case 0x99: case 0x9A:               // STR$ CHR$ SPACE$ OCT$ HEX$
+      return {true, false, false, Kind::String};
+    default: return {false, false, false, Kind::Number};
+  }
+}
+
+Kind KindOf(ValueType t) {
+  return t == ValueType::String ? Kind::String : t == ValueType::Integer ? Kind::Integer : Kind::Number;
+}
+
+// Parses an expression from the text the way the evaluator does, emitting
+// operations; gives up (returns false) on anything it cannot reproduce.
+class Compiler {
+ public:
+  Compiler(Interpreter& in, std::vector<CompiledOp>& code, uint16_t start)
+      : in_(in), d_(in.data), code_(code), p_(start) {}
+
+  bool Compile(CompiledEntry& e) {
+    size_t first = code_.size();
+    Kind kind;
+    if (!Expression(0, kind)) return Abandon(first);
+    return Finish(e, first);
+  }
+
+  // target "=" expression, as LET does it: the target's subscripts first,
+  // then the value. Only a target that exists already: creating one is the
+  // interpreter's.
+  bool CompileAssignment(CompiledEntry& e) {
+    size_t first = code_.size();
+    vars::StoredName name;
+    uint16_t after;
+    if (!vars::PeekName(in_, p_, name, after)) return Abandon(first);
+    p_ = after;
+    auto type = static_cast<ValueType>(name.type);
+    uint8_t c = Peek();
+    uint16_t address = 0;
+    if (c == '(' || c == '[') {
+      if (!Subscripts(name, kElementRef)) return Abandon(first);
+    } else {
+      address = vars::PeekSimple(in_, name);
+      if (address == 0) return Abandon(first);
+    }
+    if (!Expect(token::kEqual)) return Abandon(first);
+    Kind kind;
+    if (!Expression(0, kind) || IsString(kind) != (type == ValueType::String)) return Abandon(first);
+    if (!Emit(kStore, address == 0 ? 2 : 1, 0, name.type, address)) return Abandon(first);
+    return Finish(e, first);
+  }
+
+ private:
+  bool Abandon(size_t first) {
+    code_.resize(first);
+    return false;
+  }
+
+  bool Finish(CompiledEntry& e, size_t first) {
+    if (code_.size() - first > kMaxOps) return Abandon(first);
+    Peek();
+    e.end = p_;
+    e.code = static_cast<uint32_t>(first);
+    e.length = static_cast<uint16_t>(code_.size() - first);
+    e.stack_words = static_cast<uint16_t>(max_words_ + 1);
+    return true;
+  }
+
+  uint8_t Peek() {
+    while (IsBlank(d_[p_])) ++p_;
+    return d_[p_];
+  }
+
+  bool Emit(Code code, int pops, int pushes, uint8_t aux = 0, uint16_t a = 0, uint16_t b = 0) {
+    depth_ += pushes - pops;
+    if (depth_ > max_depth_) max_depth_ = depth_;
+    if (depth_ > kMaxDepth) return false;
+    CompiledOp op;
+    op.code = code;
+    op.aux = aux;
+    op.a = a;
+    op.b = b;
+    code_.push_back(op);
+    return true;
+  }
+
+  void Words(int delta) {
+    words_ += delta;
+    if (words_ > max_words_) max_words_ = words_;
+  }
+
+  bool Expect(uint8_t c) {
+    if (Peek() != c) return false;
+    ++p_;
+    return true;
+  }
+
+  // A numeric operand converted to integer, as AND, OR, MOD... do it.
+  bool ToInteger(Kind k) { return k == Kind::Integer || Emit(kToInt, 1, 1); }
+
+  bool Expression(uint8_t level, Kind& kind) {
+    if (++nesting_ > 32) return false;
+    Words(1);
+    if (!Operand(kind)) return false;
+    for (;;) {
+      uint8_t c = Peek();
+      if (c < kFirstOperator || c > kLastOperator) break;
+      if (c <= token::kLess) {
+        if (level >= kRelationLevel) break;
+        uint8_t mask = 0;
+        while (c >= kFirstOperator && c <= token::kLess) {
+          uint8_t bit = static_cast<uint8_t>(1u << (c - kFirstOperator));
+          if (mask & bit) return false;
+          mask |= bit;
+          ++p_;
+          c = Peek();
+        }
+        Kind right;
+        Words(kMostSavedOperandWords);
+        if (!Expression(kRelationLevel, right) || IsString(right) != IsString(kind)) return false;
+        Words(-kMostSavedOperandWords);
+        if (!Emit(kRelation, 2, 1, mask, 0, IsString(kind))) return false;
+        kind = Kind::Integer;
+        continue;
+      }
+      if (c == token::kPlus && IsString(kind)) {
+        ++p_;
+        Kind right;
+        if (!Operand(right) || !IsString(right) || !Emit(kConcat, 2, 1)) return false;
+        continue;
+      }
+      uint8_t precedence = kPrecedence[c - kFirstOperator];
+      if (level >= precedence) break;
+      ++p_;
+      if (IsString(kind)) return false;
+      Kind right;
+      if (c == kPower) {
+        if (!in_.options.double_math && !Emit(kToSingle, 1, 1)) return false;
+        Words(kMostSavedOperandWords);
+        if (!Expression(precedence, right) || IsString(right) || !Emit(kPow, 2, 1)) return false;
+        Words(-kMostSavedOperandWords);
+        kind = Kind::Number;
+      } else if (c >= 0xEE) {  // AND OR XOR EQV IMP MOD "\"
+        if (!ToInteger(kind)) return false;
+        Words(2);
+        if (!Expression(precedence, right) || IsString(right)) return false;
+        Words(-2);
+        if (!ToInteger(right) || !Emit(kLogic, 2, 1, c)) return false;
+        // MOD and "\" may give a single (a division by zero, -32768 \ -1).
+        kind = c >= 0xF3 ? Kind::Number : Kind::Integer;
+      } else {
+        Words(kMostSavedOperandWords);
+        if (!Expression(precedence, right) || IsString(right) || !Emit(kArith, 2, 1, c)) return false;
+        Words(-kMostSavedOperandWords);
+        kind = Kind::Number;
+      }
+    }
+    Words(-1);
+    --nesting_;
+    return true;
+  }
+
+  bool Constant(uint8_t t, Kind& kind) {
+    uint8_t length = ConstantLength(t);
+    auto word = [this](int i) {
+      return static_cast<uint16_t>(d_[static_cast<uint16_t>(p_ + i)] | (d_[static_cast<uint16_t>(p_ + i + 1)] << 8));
+    };
+    num::Number n;
+    if (t >= 0x11 && t <= 0x1B) {
+      n = num::Number(static_cast<int16_t>(t - 0x11));
+    } else if (t == token::kByteInteger) {
+      n = num::Number(static_cast<int16_t>(d_[static_cast<uint16_t>(p_ + 1)]));
+    } else if (t == token::kSingle) {
+      uint32_t bits = 0;
+      for (int i = 4; i >= 1; --i) bits = (bits << 8) | d_[static_cast<uint16_t>(p_ + i)];
+      n = num::Number::Sng(bits);
+    } else if (t == token::kDouble) {
+      uint64_t bits = 0;
+      for (int i = 8; i >= 1; --i) bits = (bits << 8) | d_[static_cast<uint16_t>(p_ + i)];
+      n = num::Number::Dbl(bits);
+    } else if (t == token::kLineNumber) {
+      n = UnsignedSingle(word(1));
+    } else if (t == token::kLinePointer) {
+      // The target line keeps its number while the program is unchanged.
+      n = UnsignedSingle(in_.ReadWord(static_cast<uint16_t>(word(1) + 3)));
+    } else {
+      n = num::Number(static_cast<int16_t>(word(1)));
+    }
+    p_ = static_cast<uint16_t>(p_ + length);
+    kind = n.IsInteger() ? Kind::Integer : Kind::Number;
+    if (!Emit(kConst, 0, 1)) return false;
+    code_.back().constant = n;
+    return true;
+  }
+
+  // The subscript list of an existing array at the text position (on its
+  // bracket), then `code` for the element.
+  bool Subscripts(const vars::StoredName& name, Code code) {
+    uint16_t record = vars::PeekArray(in_, name);
+    if (record == 0) return false;  // the interpreter dimensions it
+    uint8_t dims = vars::ArrayDimensions(in_, record);
+    int pending = (name.count + 2) / 2;
+    unsigned count = 0;
+    for (;;) {
+      ++p_;
+      Words(pending);
+      Kind sub;
+      if (!Expression(0, sub) || IsString(sub)) return false;
+      Words(-pending);
+      if (!Emit(kSubscript, 1, 1)) return false;
+      Words(1);
+      ++count;
+      uint8_t c = Peek();
+      if (c == ',') continue;
+      if (c == ')' || c == ']') break;
+      return false;
+    }
+    ++p_;
+    Words(-static_cast<int>(count));
+    if (count != dims) return false;
+    return Emit(code, static_cast<int>(count), 1, dims, record, name.type);
+  }
+
+  bool Variable(Kind& kind) {
+    vars::StoredName name;
+    uint16_t after;
+    if (!vars::PeekName(in_, p_, name, after)) return false;
+    p_ = after;
+    kind = KindOf(static_cast<ValueType>(name.type));
+    uint8_t c = Peek();
+    if (c == '(' || c == '[') return Subscripts(name, kElement);
+    uint16_t address = vars::PeekSimple(in_, name);
+    if (address == 0) address = layout::kZeroValue;  // reads as 0 or "", never created
+    return Emit(kLoad, 0, 1, name.type, address);
+  }
+
+  bool Literal() {
+    uint16_t start = static_cast<uint16_t>(p_ + 1);
+    uint16_t length = 0;
+    while (length < 255) {
+      uint8_t c = d_[static_cast<uint16_t>(start + length)];
+      if (c == 0 || c == '"') break;
+      ++length;
+    }
+    p_ = static_cast<uint16_t>(start + length);
+    if (d_[p_] == '"') ++p_;
+    return Emit(kLiteral, 0, 1, 0, start, length);
+  }
+
+  bool Function(Kind& kind) {
+    uint8_t second = d_[static_cast<uint16_t>(p_ + 1)];
+    p_ = static_cast<uint16_t>(p_ + 2);
+    Kind k;
+    if (second >= 0x81 && second <= 0x83) {  // LEFT$ RIGHT$ MID$
+      kind = Kind::String;
+      if (!Expect('(') || !Expression(0, k) || !IsString(k) || !Expect(',')) return false;
+      if (!Expression(0, k) || IsString(k) || !Emit(kToByte, 1, 1)) return false;
+      if (second == 0x81) return Expect(')') && Emit(kLeft, 2, 1);
+      if (second == 0x82) return Expect(')') && Emit(kRight, 2, 1);
+      if (!Emit(kNonZero, 1, 1)) return false;
+      if (Peek() == ',') {
+        ++p_;
+        if (!Expression(0, k) || IsString(k) || !Emit(kToByte, 1, 1)) return false;
+        return Expect(')') && Emit(kMid, 3, 1, 1);
+      }
+      return Expect(')') && Emit(kMid, 2, 1, 0);
+    }
+    FunctionShape shape = ShapeOf(second);
+    if (!shape.known) return false;
+    kind = shape.result;
+    if (second == 0x88 && Peek() != '(') return Emit(kRndAlone, 0, 1);
+    if (!Expect('(') || !Expression(0, k) || !Expect(')')) return false;
+    if (!shape.any_argument && IsString(k) != shape.string_argument) return false;
+    return Emit(kCall, 1, 1, second);
+  }
+
+  bool Operand(Kind& kind) {
+    uint8_t c = Peek();
+    if (ConstantLength(c) != 0) return Constant(c, kind);
+    if (c >= 'A' && c <= 'Z') return Variable(kind);
+    Kind k;
+    switch (c) {
+      case '"':
+        kind = Kind::String;
+        return Literal();
+      case '(':
+        ++p_;
+        return Expression(0, kind) && Expect(')');
+      case token::kPlus:
+        ++p_;
+        return Operand(kind);
+      case token::kMinus:
+        ++p_;
+        kind = Kind::Number;
+        return Expression(kNegationLevel, k) && !IsString(k) && Emit(kNeg, 1, 1);
+      case kNot:
+        ++p_;
+        kind = Kind::Integer;
+        return Expression(kNotLevel, k) && !IsString(k) && Emit(kNot, 1, 1);
+      case kErr:
+        ++p_;
+        kind = Kind::Integer;
+        return Emit(kErr, 0, 1);
+      case kErl:
+        ++p_;
+        kind = Kind::Number;
+        return Emit(kErl, 0, 1);
+      case kInstr: {
+        ++p_;
+        kind = Kind::Integer;
+        if (!Expect('(') || !Expression(0, k)) return false;
+        bool start = !IsString(k);
+        if (start) {
+          if (!Emit(kToByte, 1, 1) || !Emit(kNonZero, 1, 1) || !Expect(',') || !Expression(0, k)) return false;
+        }
+        if (!IsString(k) || !Expect(',') || !Expression(0, k) || !IsString(k) || !Expect(')')) return false;
+        return Emit(kInstr, start ? 3 : 2, 1, start);
+      }
+      case kStringFunction: {
+        ++p_;
+        kind = Kind::String;
+        if (!Expect('(') || !Expression(0, k) || IsString(k) || !Emit(kToByte, 1, 1)) return false;
+        if (!Expect(',') || !Expression(0, k) || !Expect(')')) return false;
+        return Emit(kRepeat, 2, 1, IsString(k));
+      }
+      case token::kPrefixFF:
+        return Function(kind);
+      default:
+        return false;
+    }
+  }
+
+  Interpreter& in_;
+  const uint8_t* d_;
+  std::vector<CompiledOp>& code_;
+  uint16_t p_;
+  int depth_ = 0;
+  int max_depth_ = 0;
+  int words_ = 0;
+  int max_words_ = 0;
+  int nesting_ = 0;
+};
+
+[[noreturn]] void Raise(int code) { throw BasicError(static_cast<uint8_t>(code)); }
+
+// A value on the machine's stack: written and read field by field, never
+// as a whole just after its parts were written (that would stall on
+// store forwarding), and small enough to copy in registers.
+struct Slot {
+  uint64_t bits;  // an integer's 16 bits, a single's 32, a double's 64, a descriptor's 16
+  ValueType type;
+
+  int16_t Int() const { return static_cast<int16_t>(bits); }
+  uint16_t Descriptor() const { return static_cast<uint16_t>(bits); }
+  bool IsInt() const { return type == ValueType::Integer; }
+};
+
+void SetInt(Slot* s, int16_t v) {
+  s->bits = static_cast<uint16_t>(v);
+  s->type = ValueType::Integer;
+}
+void SetString(Slot* s, uint16_t descriptor) {
+  s->bits = descriptor;
+  s->type = ValueType::String;
+}
+void SetNumber(Slot* s, const num::Number& n) {
+  switch (n.type) {
+    case ValueType::Integer: s->bits = static_cast<uint16_t>(n.i); break;
+    case ValueType::Single: s->bits = n.s.bits; break;
+    default: s->bits = n.d.bits; break;
+  }
+  s->type = n.type;
+}
+num::Number NumberOf(const Slot& s) {
+  switch (s.type) {
+    case ValueType::Integer: return num::Number(s.Int());
+    case ValueType::Single: return num::Number::Sng(static_cast<uint32_t>(s.bits));
+    default: return num::Number::Dbl(s.bits);
+  }
+}
+Value ValueOf(const Slot& s) {
+  return s.type == ValueType::String ? Value::OfString(s.Descriptor()) : Value::Of(NumberOf(s));
+}
+
+void Load(const Interpreter& in, Slot* s, uint16_t address, ValueType type) {
+  const uint8_t* p = in.data + address;
+  switch (type) {
+    case ValueType::Integer: s->bits = static_cast<uint16_t>(p[0] | (p[1] << 8)); break;
+    case ValueType::Single: {
+      uint32_t bits;
+      std::memcpy(&bits, p, 4);
+      s->bits = bits;
+      break;
+    }
+    case ValueType::Double: std::memcpy(&s->bits, p, 8); break;
+    default: s->bits = address; break;  // the descriptor
+  }
+  s->type = type;
+}
+
+void SetResult(Interpreter& in, Slot* s, const num::NumberResult& r) {
+  if (r.fault != num::Fault::None) ReportFault(in, r.fault);
+  if (r.error != 0) Raise(r.error);
+  SetNumber(s, r.value);
+}
+
+int16_t IntOf(const Slot& s) {
+  if (s.IsInt()) return s.Int();
+  return IntegerOf(ValueOf(s));
+}
+
+uint8_t ByteFrom(const Slot& s) {
+  int16_t i = IntOf(s);
+  if (i < 0 || i > 255) Fail(ErrorCode::IllegalFunctionCall);
+  return static_cast<uint8_t>(i);
+}
+
+num::ArithOp ArithOf(uint8_t token) {
+  switch (token) {
+    case token::kPlus: return num::ArithOp::Add;
+    case token::kMinus: return num::ArithOp::Subtract;
+    case 0xEB: return num::ArithOp::Multiply;
+    default: return num::ArithOp::Divide;
+  }
+}
+
+// Integer +, - and *: true with the result when it fits in an integer.
+bool IntegerArith(uint8_t token, int16_t a, int16_t b, int16_t& r) {
+  int32_t v = token == token::kPlus ? int32_t{a} + b : token == token::kMinus ? int32_t{a} - b : int32_t{a} * b;
+  if (v < -32768 || v > 32767) return false;
+  r = static_cast<int16_t>(v);
+  return true;
+}
+
+// No operation evaluates an expression in turn, so nothing compiles while
+// this runs and the pool the ops lie in stays where it is.
+void Execute(Interpreter& in, const CompiledOp* op, const CompiledOp* end, Value& result) {
+  Slot stack[kMaxDepth + 1];
+  Slot* top = stack - 1;  // the topmost value
+  ExecState& x = in.exec;
+  x.overflow_report_mode = 0;
+  // Threaded dispatch: every operation ends in a jump of its own, which
+  // the branch predictor tells apart far better than one shared switch.
+  static const void* const kLabels[] = {
+      &&op_kConst, &&op_kLoad, &&op_kLiteral, &&op_kElement, &&op_kSubscript, &&op_kNeg, &&op_kNot,
+      &&op_kToInt, &&op_kToSingle, &&op_kToByte, &&op_kNonZero, &&op_kArith, &&op_kLogic, &&op_kPow,
+      &&op_kRelation, &&op_kConcat, &&op_kCall, &&op_kRndAlone, &&op_kErr, &&op_kErl, &&op_kLeft,
+      &&op_kRight, &&op_kMid, &&op_kInstr, &&op_kRepeat, &&op_kElementRef, &&op_kStore,
+  };
+  static_assert(sizeof kLabels / sizeof kLabels[0] == kStore + 1);
+#define ZZ_NEXT()                 \
+  do {                            \
+    if (++op == end) goto done;   \
+    goto* kLabels[op->code];      \
+  } while (0)
+  if (op == end) goto done;
+  goto* kLabels[op->code];
+  {
+      op_kConst:
+        SetNumber(++top, op->constant);
+        ZZ_NEXT();
+      op_kLoad:
+        Load(in, ++top, op->a, static_cast<ValueType>(op->aux));
+        ZZ_NEXT();
+      op_kLiteral:
+        vars::WriteDescriptor(in, layout::kResultDescriptor, {static_cast<uint8_t>(op->b), op->a});
+        SetString(++top, vars::PushResult(in));
+        ZZ_NEXT();
+      op_kSubscript: {
+        int16_t s = IntOf(*top);
+        if (s < 0) Fail(ErrorCode::IllegalFunctionCall);
+        if (in.vars.option_base == 1) {
+          if (s == 0) Fail(ErrorCode::SubscriptOutOfRange);
+          --s;
+        }
+        SetInt(top, s);
+        ZZ_NEXT();
+      }
+      op_kElement: {
+        uint16_t subscripts[kMaxDepth];
+        uint8_t dims = op->aux;
+        top -= dims;
+        for (uint8_t i = 0; i < dims; ++i) subscripts[i] = static_cast<uint16_t>(top[1 + i].bits);
+        Load(in, ++top, vars::ElementOf(in, op->a, subscripts, dims), static_cast<ValueType>(op->b));
+        ZZ_NEXT();
+      }
+      op_kNeg:
+        if (top->IsInt() && top->Int() != -32768) {
+          SetInt(top, static_cast<int16_t>(-top->Int()));
+        } else {
+          SetNumber(top, num::Negate(NumberOf(*top)));
+        }
+        ZZ_NEXT();
+      op_kNot:
+        SetInt(top, static_cast<int16_t>(~IntOf(*top)));
+        ZZ_NEXT();
+      op_kToInt:
+        if (!top->IsInt()) SetInt(top, IntOf(*top));
+        ZZ_NEXT();
+      op_kToSingle: {
+        num::SingleResult r = num::ToSingle(NumberOf(*top));
+        if (r.fault != num::Fault::None) ReportFault(in, r.fault);
+        top->bits = r.value.bits;
+        top->type = ValueType::Single;
+        ZZ_NEXT();
+      }
+      op_kToByte:
+        SetInt(top, ByteFrom(*top));
+        ZZ_NEXT();
+      op_kNonZero:
+        if (top->Int() == 0) Fail(ErrorCode::IllegalFunctionCall);
+        ZZ_NEXT();
+      op_kArith: {
+        Slot* left = top - 1;
+        int16_t r;
+        if (left->IsInt() && top->IsInt() && op->aux != 0xEC && IntegerArith(op->aux, left->Int(), top->Int(), r)) {
+          SetInt(left, r);
+        } else {
+          SetResult(in, left, num::Arithmetic(ArithOf(op->aux), NumberOf(*left), NumberOf(*top)));
+        }
+        --top;
+        ZZ_NEXT();
+      }
+      op_kLogic: {
+        int16_t a = top[-1].Int(), b = top[0].Int();
+        --top;
+        switch (op->aux) {
+          case 0xEE: SetInt(top, static_cast<int16_t>(a & b)); break;
+          case 0xEF: SetInt(top, static_cast<int16_t>(a | b)); break;
+          case 0xF0: SetInt(top, static_cast<int16_t>(a ^ b)); break;
+          case 0xF1: SetInt(top, static_cast<int16_t>(~(a ^ b))); break;
+          case 0xF2: SetInt(top, static_cast<int16_t>(~a | b)); break;
+          case 0xF3: SetResult(in, top, num::IntModulo(a, b)); break;
+          default: SetResult(in, top, num::IntDivide(a, b)); break;
+        }
+        ZZ_NEXT();
+      }
+      op_kPow: {
+        x.overflow_report_mode = 1;
+        num::NumberResult r = num::Power(NumberOf(top[-1]), NumberOf(top[0]), in.options.double_math);
+        --top;
+        SetResult(in, top, r);
+        x.overflow_report_mode = 0;
+        ZZ_NEXT();
+      }
+      op_kRelation: {
+        int cmp;
+        if (op->b) {
+          cmp = vars::CompareStrings(in, top[-1].Descriptor(), top[0].Descriptor());
+        } else if (top[-1].IsInt() && top[0].IsInt()) {
+          cmp = (top[0].Int() > top[-1].Int()) - (top[0].Int() < top[-1].Int());
+        } else {
+          cmp = num::CompareNumbers(NumberOf(top[-1]), NumberOf(top[0]));
+        }
+        uint8_t outcome = cmp > 0 ? 4 : cmp == 0 ? 2 : 1;
+        SetInt(--top, (op->aux & outcome) ? -1 : 0);
+        ZZ_NEXT();
+      }
+      op_kConcat: {
+        uint16_t d = vars::Concatenate(in, top[-1].Descriptor(), top[0].Descriptor());
+        SetString(--top, d);
+        ZZ_NEXT();
+      }
+      op_kCall: {
+        uint8_t second = op->aux;
+        Value& acc = in.eval.acc;
+        acc = ValueOf(*top);
+        if (IsMathFunction(second) &&
+            !(in.options.double_math && acc.type() == ValueType::Double && second != 0x88)) {
+          num::SingleResult r = num::ToSingle(acc.number);
+          if (r.fault != num::Fault::None) ReportFault(in, r.fault);
+          acc = Value::Of(num::Number(r.value));
+        }
+        x.overflow_report_mode = 1;
+        kFunctionTable[second - kFirstFunction](in);
+        x.overflow_report_mode = 0;
+        if (acc.IsString()) {
+          SetString(top, acc.descriptor);
+        } else {
+          SetNumber(top, acc.number);
+        }
+        ZZ_NEXT();
+      }
+      op_kRndAlone:
+        in.eval.acc = Value::Of(num::Number(num::IntToSingle(1)));
+        x.overflow_report_mode = 1;
+        FunctionRnd(in);
+        x.overflow_report_mode = 0;
+        SetNumber(++top, in.eval.acc.number);
+        ZZ_NEXT();
+      op_kErr:
+        SetInt(++top, in.ErrorNumber());
+        ZZ_NEXT();
+      op_kErl:
+        SetNumber(++top, UnsignedSingle(in.ErrorLineNumber()));
+        ZZ_NEXT();
+      op_kLeft: {
+        uint16_t d = vars::LeftOf(in, top[-1].Descriptor(), static_cast<uint8_t>(top[0].Int()));
+        SetString(--top, d);
+        ZZ_NEXT();
+      }
+      op_kRight: {
+        uint16_t d = vars::RightOf(in, top[-1].Descriptor(), static_cast<uint8_t>(top[0].Int()));
+        SetString(--top, d);
+        ZZ_NEXT();
+      }
+      op_kMid: {
+        uint8_t n = 255;
+        if (op->aux) n = static_cast<uint8_t>((top--)->Int());
+        uint16_t d = vars::MidOf(in, top[-1].Descriptor(), static_cast<uint8_t>(top[0].Int()), n);
+        SetString(--top, d);
+        ZZ_NEXT();
+      }
+      op_kInstr: {
+        uint8_t start = 1;
+        if (op->aux) start = static_cast<uint8_t>(top[-2].Int());
+        int16_t r = vars::InstrOf(in, start, top[-1].Descriptor(), top[0].Descriptor());
+        top -= op->aux ? 2 : 1;
+        SetInt(top, r);
+        ZZ_NEXT();
+      }
+      op_kRepeat: {
+        uint8_t character = op->aux ? vars::FirstCharacter(in, top->Descriptor()) : ByteFrom(*top);
+        uint16_t d = vars::RepeatOf(in, static_cast<uint8_t>(top[-1].Int()), character);
+        SetString(--top, d);
+        ZZ_NEXT();
+      }
+      op_kElementRef: {
+        uint16_t subscripts[kMaxDepth];
+        uint8_t dims = op->aux;
+        top -= dims;
+        for (uint8_t i = 0; i < dims; ++i) subscripts[i] = static_cast<uint16_t>(top[1 + i].bits);
+        (++top)->bits = vars::ElementOf(in, op->a, subscripts, dims);
+        ZZ_NEXT();
+      }
+      op_kStore: {
+        auto type = static_cast<ValueType>(op->aux);
+        uint16_t address = op->a != 0 ? op->a : static_cast<uint16_t>(top[-1].bits);
+        if (type == top->type && type != ValueType::String) {
+          uint8_t* p = in.data + address;
+          if (type == ValueType::Integer) {
+            p[0] = static_cast<uint8_t>(top->bits);
+            p[1] = static_cast<uint8_t>(top->bits >> 8);
+          } else {
+            std::memcpy(p, &top->bits, static_cast<size_t>(type));
+          }
+        } else {
+          StoreValue(in, {address, type}, ValueOf(*top));
+        }
+        top -= op->a != 0 ? 1 : 2;
+        ZZ_NEXT();
+      }
+  }
+#undef ZZ_NEXT
+done:
+  if (top < stack) return;
+  if (top->type == ValueType::String) {
+    result.number.type = ValueType::String;
+    result.descriptor = top->Descriptor();
+  } else {
+    result.number = NumberOf(*top);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The entry for the text at `key`, compiled if this is its second visit;
+// nullptr when the interpreter must do the work.
+const CompiledEntry* Lookup(Interpreter& in, uint16_t key, bool assignment) {
+  CompiledExpressions& c = in.eval.compiled;
+  CompiledEntry& e = c.entries[(key ^ (key >> 11) ^ (assignment ? 0x400 : 0)) & (kCompiledEntries - 1)];
+  uint32_t generation = in.vars.generation;
+  if (e.generation != generation || e.epoch != c.epoch || e.text != key || e.assignment != assignment) {
+    e = CompiledEntry{};
+    e.generation = generation;
+    e.epoch = c.epoch;
+    e.text = key;
+    e.assignment = assignment;
+    e.state = kSeen;
+    return nullptr;
+  }
+  if (e.state == kSeen) {
+    if (c.code_generation != generation || c.code.size() > kMaxPool) {
+      if (c.code.size() > kMaxPool) {
+        // Entries of this generation point into the old pool.
+        ++c.epoch;
+        e.epoch = c.epoch;
+      }
+      c.code.clear();
+      c.code_generation = generation;
+    }
+    Compiler compiler(in, c.code, key);
+    bool ok = assignment ? compiler.CompileAssignment(e) : compiler.Compile(e);
+    e.state = ok ? kCompiled : kRefused;
+  }
+  if (e.state != kCompiled) return nullptr;
+  if (!HasStackRoom(in.ReadWord(layout::kStackLimit), in.exec.stack_pointer, e.stack_words)) return nullptr;
+  return &e;
+}
+
+void Run(Interpreter& in, const CompiledEntry& e, Value& result) {
+  const CompiledOp* first = in.eval.compiled.code.data() + e.code;
+  Execute(in, first, first + e.length, result);
+  in.exec.text_pointer = e.end;
+  in.CurrentChar();
+}
+
+}  // namespace
+
+bool RunCompiledExpression(Interpreter& in, Value& result) {
+  const CompiledEntry* e = Lookup(in, in.OnConstant() ? in.exec.constant.position : in.exec.text_pointer, false);
+  if (e == nullptr) return false;
+  Run(in, *e, result);
+  return true;
+}
+
+bool RunCompiledAssignment(Interpreter& in) {
+  const CompiledEntry* e = Lookup(in, in.exec.text_pointer, true);
+  if (e == nullptr) return false;
+  Value unused;
+  Run(in, *e, unused);
+  return true;
+}
+
+}  // namespace zz::core

@@ -1,0 +1,36 @@
+// Compiled expressions: the evaluator's fast path. An expression met a
+// second time at the same text position, with the variable tables as they
+// were the first time, is parsed once more without side effects into a
+// list of operations on resolved variable addresses, and from then on run
+// from that list. The list performs exactly what the interpreting
+// evaluator would (the same conversions, errors, soft-overflow reports,
+// string temporaries and compactions, in the same order); whatever it
+// cannot express (user functions, statements' own functions, a text that
+// would fail to parse) is refused and left to the interpreter.
+//
+// It is not used while a user function runs (parameter blocks hide
+// variables then), nor when the emulated stack might not hold the
+// evaluation's deepest point: the interpreter then raises "Out of memory"
+// exactly where it would.
+#pragma once
+
+#include "core/eval_state.h"
+
+namespace zz {
+class Interpreter;
+}
+
+namespace zz::core {
+
+// Runs the compiled form of the expression at the text pointer, compiling
+// it if it is due; false when the interpreter must evaluate it instead.
+// On success the text pointer ends after the expression, as evaluation
+// leaves it.
+bool RunCompiledExpression(Interpreter& in, Value& result);
+
+// The same for a whole assignment statement (its target, "=" and value),
+// entered on the target's first letter; on success the text pointer is on
+// the character that ends the statement.
+bool RunCompiledAssignment(Interpreter& in);
+
+}  // namespace zz::core
