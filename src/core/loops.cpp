@@ -23,14 +23,26 @@ namespace {
 constexpr uint8_t kTo = 0xCC;
 constexpr uint8_t kStep = 0xCF;
 
+// Four bytes at a time, as the variable's value is read and written
+// elsewhere: two word accesses over a value just stored whole (or the
+// reverse) would stall the store forwarding on every pass of a loop.
 uint32_t ReadLong(const Interpreter& in, uint16_t at) {
-  return static_cast<uint32_t>(in.ReadWord(at)) |
-         (static_cast<uint32_t>(in.ReadWord(static_cast<uint16_t>(at + 2))) << 16);
+  if (at > 0xFFFC) [[unlikely]] {
+    return static_cast<uint32_t>(in.ReadWord(at)) |
+           (static_cast<uint32_t>(in.ReadWord(static_cast<uint16_t>(at + 2))) << 16);
+  }
+  uint32_t v;
+  std::memcpy(&v, in.data + at, 4);
+  return v;
 }
 
 void WriteLong(Interpreter& in, uint16_t at, uint32_t v) {
-  in.WriteWord(at, static_cast<uint16_t>(v));
-  in.WriteWord(static_cast<uint16_t>(at + 2), static_cast<uint16_t>(v >> 16));
+  if (at > 0xFFFC) [[unlikely]] {
+    in.WriteWord(at, static_cast<uint16_t>(v));
+    in.WriteWord(static_cast<uint16_t>(at + 2), static_cast<uint16_t>(v >> 16));
+    return;
+  }
+  std::memcpy(in.data + at, &v, 4);
 }
 
 // Whether the name at the text pointer is followed by a subscript.
@@ -70,8 +82,9 @@ bool LoopFinished(Interpreter& in, uint16_t frame) {
   return false;
 }
 
-// v = v + step for the FOR record at `frame`.
-void StepVariable(Interpreter& in, uint16_t frame) {
+// v = v + step for the FOR record at `frame`. Kept out of line: inlined
+// into NEXT, the single add spills its operands and stalls on reloading them.
+[[gnu::noinline]] void StepVariable(Interpreter& in, uint16_t frame) {
   uint16_t variable = in.ReadWord(static_cast<uint16_t>(frame + kForVariable));
   if (in.data[static_cast<uint16_t>(frame + kForLoopType)] == kIntegerLoop) {
     int32_t v = static_cast<int16_t>(in.ReadWord(variable)) +
