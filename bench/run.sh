@@ -31,12 +31,16 @@ for line in open(sys.argv[1]):
     if len(line) == 3:
         table[line[0]] = (float(line[1]), float(line[2]))
 want, tol = table[sys.argv[2]]
-try:
-    got = float(sys.argv[3].split()[-1])
-except (ValueError, IndexError):
-    print("BAD"); sys.exit()
+got = None
+for word in sys.argv[3].split():   # the checksum is the last number printed
+    try:
+        got = float(word)
+    except ValueError:
+        pass
+if got is None:
+    print("BAD(%s)" % sys.argv[3].strip()[-40:]); sys.exit()
 ok = got == want if tol == 0 else abs(got - want) <= tol * abs(want)
-print("ok" if ok else "BAD(%s)" % sys.argv[3].strip())
+print("ok" if ok else "BAD(%s)" % sys.argv[3].strip()[-40:])
 PY
 }
 
