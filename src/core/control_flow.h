@@ -1,5 +1,6 @@
-// The transfers of control the core needs for itself: END, STOP, CONT and
-// GOTO. (GOSUB, FOR, WHILE, IF and ON build on the same jump and stop.)
+// Transfers of control: END, STOP, CONT, GOTO, GOSUB, RETURN, IF and
+// ON ... GOTO/GOSUB (ON ERROR and the event forms are handed on). The loops
+// are in loops.h, the records they all keep in control_frames.h.
 #pragma once
 
 namespace zz {
@@ -12,5 +13,9 @@ void StatementEnd(Interpreter& in);
 void StatementStop(Interpreter& in);
 void StatementCont(Interpreter& in);
 void StatementGoto(Interpreter& in);
+void StatementGosub(Interpreter& in);
+void StatementReturn(Interpreter& in);
+void StatementIf(Interpreter& in);
+void StatementOn(Interpreter& in);
 
 }  // namespace zz::core

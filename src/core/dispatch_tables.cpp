@@ -2,11 +2,14 @@
 // still at NotBuilt raise "Advanced Feature"; NoStatement marks the values
 // that name no statement.
 #include "core/control_flow.h"
+#include "core/data_entry.h"
 #include "core/dispatch.h"
 #include "core/editing_commands.h"
+#include "core/error_trapping.h"
 #include "core/evaluator.h"
 #include "core/functions.h"
 #include "core/interpreter.h"
+#include "core/loops.h"
 #include "core/startup.h"
 #include "core/statement_loop.h"
 #include "io/chain.h"
@@ -14,6 +17,8 @@
 #include "io/program_statements.h"
 #include "core/user_functions.h"
 #include "io/print.h"
+#include "io/print_using.h"
+#include "io/write.h"
 #include "vars/string_functions.h"
 #include "vars/variables.h"
 
@@ -24,26 +29,26 @@ void NoStatement(Interpreter&) { Fail(ErrorCode::SyntaxError); }
 
 const std::array<StatementHandler, kLastStatement - kFirstStatement + 1> kStatementTable = {
     StatementEnd,     // 81 END
-    NotBuilt,         // 82 FOR
-    NotBuilt,         // 83 NEXT
+    StatementFor,     // 82 FOR
+    StatementNext,    // 83 NEXT
     StatementData,    // 84 DATA
-    NotBuilt,         // 85 INPUT
+    StatementInput,   // 85 INPUT
     vars::StatementDim,     // 86 DIM
-    NotBuilt,         // 87 READ
+    StatementRead,    // 87 READ
     StatementLet,     // 88 LET
     StatementGoto,    // 89 GOTO
     StatementRun,     // 8A RUN
-    NotBuilt,         // 8B IF
-    NotBuilt,         // 8C RESTORE
-    NotBuilt,         // 8D GOSUB
-    NotBuilt,         // 8E RETURN
+    StatementIf,      // 8B IF
+    StatementRestore,  // 8C RESTORE
+    StatementGosub,   // 8D GOSUB
+    StatementReturn,  // 8E RETURN
     StatementRem,     // 8F REM
     StatementStop,    // 90 STOP
     io::StatementPrint,  // 91 PRINT
     vars::StatementClear,  // 92 CLEAR
     StatementList,    // 93 LIST
     StatementNew,     // 94 NEW
-    NotBuilt,         // 95 ON
+    StatementOn,      // 95 ON
     NotBuilt,         // 96 WAIT
     StatementDef,     // 97 DEF
     NotBuilt,         // 98 POKE
@@ -51,7 +56,7 @@ const std::array<StatementHandler, kLastStatement - kFirstStatement + 1> kStatem
     NoStatement,      // 9A
     NoStatement,      // 9B
     NotBuilt,         // 9C OUT
-    NotBuilt,         // 9D LPRINT
+    io::StatementLprint,  // 9D LPRINT
     StatementLlist,   // 9E LLIST
     NoStatement,      // 9F
     io::StatementWidth,  // A0 WIDTH
@@ -61,8 +66,8 @@ const std::array<StatementHandler, kLastStatement - kFirstStatement + 1> kStatem
     vars::StatementSwap,   // A4 SWAP
     vars::StatementErase,  // A5 ERASE
     NotBuilt,         // A6 EDIT
-    NotBuilt,         // A7 ERROR
-    NotBuilt,         // A8 RESUME
+    StatementError,   // A7 ERROR
+    StatementResume,  // A8 RESUME
     StatementDelete,  // A9 DELETE
     StatementAuto,    // AA AUTO
     StatementRenum,   // AB RENUM
@@ -70,16 +75,16 @@ const std::array<StatementHandler, kLastStatement - kFirstStatement + 1> kStatem
     vars::StatementDefInt,  // AD DEFINT
     vars::StatementDefSng,  // AE DEFSNG
     vars::StatementDefDbl,  // AF DEFDBL
-    NotBuilt,         // B0 LINE
-    NotBuilt,         // B1 WHILE
-    NotBuilt,         // B2 WEND
+    StatementLine,    // B0 LINE
+    StatementWhile,   // B1 WHILE
+    StatementWend,    // B2 WEND
     NotBuilt,         // B3 CALL
     NoStatement,      // B4
     NoStatement,      // B5
     NoStatement,      // B6
-    NotBuilt,         // B7 WRITE
+    io::StatementWrite,  // B7 WRITE
     vars::StatementOption,  // B8 OPTION
-    NotBuilt,         // B9 RANDOMIZE
+    StatementRandomize,  // B9 RANDOMIZE
     io::StatementOpen,   // BA OPEN
     io::StatementClose,  // BB CLOSE
     io::StatementLoad,   // BC LOAD

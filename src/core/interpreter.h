@@ -16,6 +16,7 @@
 #include "core/data_area.h"
 #include "core/error_codes.h"
 #include "core/eval_state.h"
+#include "core/loop_scan_cache.h"
 #include "io/stream.h"
 #include "platform/address_space.h"
 #include "platform/host_io.h"
@@ -244,6 +245,7 @@ class Interpreter {
   core::ProgramState program;
   core::StartupOptions options;
   core::EvalState eval;
+  core::LoopScanCache loop_scans;
   vars::VariableState vars;
   io::StreamState streams;
   console::ConsoleState console;

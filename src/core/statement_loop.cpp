@@ -30,7 +30,9 @@ void PrintTrace(Interpreter& in, uint16_t line) {
   io::PutChar(in, ']');
 }
 
-void Dispatch(Interpreter& in, uint8_t c) {
+}  // namespace
+
+void DispatchStatement(Interpreter& in, uint8_t c) {
   if (c < kFirstStatement) {
     kImplicitLet(in);
     return;
@@ -63,6 +65,8 @@ void Dispatch(Interpreter& in, uint8_t c) {
   Fail(ErrorCode::SyntaxError);
 }
 
+namespace {
+
 [[noreturn]] void StatementLoop(Interpreter& in) {
   ExecState& x = in.exec;
   for (;;) {
@@ -89,7 +93,7 @@ void Dispatch(Interpreter& in, uint8_t c) {
     }
     c = in.NextChar();
     if (c == ':' || c == 0) continue;
-    Dispatch(in, c);
+    DispatchStatement(in, c);
   }
 }
 

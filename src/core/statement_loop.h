@@ -3,6 +3,8 @@
 // the small statements that belong to the loop itself.
 #pragma once
 
+#include <cstdint>
+
 namespace zz {
 class Interpreter;
 }
@@ -15,6 +17,10 @@ namespace zz::core {
 // statements go through the error routine here, and a trapped error
 // continues at its handler line.
 [[noreturn]] void RunStatements(Interpreter& in);
+
+// Runs the statement whose first character `c` the text pointer is on
+// (IF's branches run their statement this way).
+void DispatchStatement(Interpreter& in, uint8_t c);
 
 // The poll between statements: keyboard events (Break), then the other
 // event sources.

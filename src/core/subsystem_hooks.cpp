@@ -27,6 +27,7 @@ void ResetRandomNumbers(Interpreter& in) { in.eval.random.Reset(); }
 void ResetTraps(Interpreter& in) { in.exec.pending_trap_count = 0; }
 void FireTraps(Interpreter& in) { in.exec.pending_trap_count = 0; }
 void PollEventSources(Interpreter&) {}
+void TrapReturn(Interpreter&, uint16_t) {}
 
 // Graphics and sound keep no state yet.
 void ResetGraphics(Interpreter&) {}

@@ -27,6 +27,9 @@ void ResetTraps(Interpreter& in);
 // Event trapping: fire the first pending trap as a GOSUB (PendingTrapCount
 // is not 0).
 void FireTraps(Interpreter& in);
+// Event trapping: RETURN from the handler of the trap record at `entry`
+// (a GosubFrame's trap entry): a trap still enabled may fire again.
+void TrapReturn(Interpreter& in, uint16_t entry);
 // Event trapping: poll the timer, serial, pen, joystick and music sources.
 void PollEventSources(Interpreter& in);
 // Graphics: viewport, window and last point back to their defaults.
