@@ -19,6 +19,8 @@ namespace {
 
 constexpr uint8_t kEndOfFileByte = 26;
 constexpr uint8_t kCarriageReturn = 13;
+constexpr uint32_t kLastRecordNumber = 0xFFFFFF;  // record numbers have 24 bits
+constexpr uint8_t kRecordTransferred = 0x80;
 
 [[noreturn]] void RaiseDos(DosError e) { throw BasicError(DosErrorNumber(e)); }
 
@@ -236,8 +238,38 @@ void DiskClose(Interpreter& in, uint16_t block) {
 
 void DiskSetWidth(Interpreter&, uint8_t, uint8_t) { Fail(ErrorCode::IllegalFunctionCall); }
 
-// GET and PUT belong to the random-file statements, which are not built yet.
-void DiskRandomTransfer(Interpreter&, uint16_t, const RandomTransfer&) { Fail(ErrorCode::AdvancedFeature); }
+// GET and PUT: one record of the file through the record buffer. Without a
+// record number the one after the last used is taken.
+void DiskRandomTransfer(Interpreter& in, uint16_t block, const RandomTransfer& t) {
+  Fcb f(in, block);
+  if (!IsRandom(f)) Fail(ErrorCode::BadFileMode);
+  uint32_t last = f.Word(fcb::kRecordNumber) | (uint32_t{f.Byte(fcb::kRecordNumber + 2)} << 16);
+  uint32_t record = t.record_given ? t.record : last + 1;
+  if (record == 0 || record > kLastRecordNumber) Fail(ErrorCode::BadRecordNumber);
+  uint16_t length = f.Word(fcb::kRandomRecordLength);
+  uint64_t position = uint64_t{record - 1} * length;
+  if (position > 0xFFFFFFFF) Fail(ErrorCode::BadRecordNumber);
+  f.SetWord(fcb::kRecordNumber, static_cast<uint16_t>(record));
+  f.Byte(fcb::kRecordNumber + 2) = static_cast<uint8_t>(record >> 16);
+  f.SetWord(fcb::kLastRecord, static_cast<uint16_t>(record));
+  f.SetWord(fcb::kRecordBytesWritten, 0);
+  // Reading from the buffer is allowed after every transfer.
+  f.Byte(fcb::kPending) = kRecordTransferred;
+  f.Byte(fcb::kBytesLeft) = kRecordTransferred;
+  if (f.char_device()) {
+    f.SetLong(fcb::kPosition, static_cast<uint32_t>(position));
+  } else {
+    DiskSeek(in, block, static_cast<uint32_t>(position));
+  }
+  if (!t.put) {
+    DiskReadBuffer(in, block);
+    return;
+  }
+  DiskWriteBuffer(in, block, length);
+  uint32_t end = static_cast<uint32_t>(std::min<uint64_t>(position + length, 0xFFFFFFFF));
+  f.SetLong(fcb::kPosition, end);
+  if (end > f.Long(fcb::kFileSize)) f.SetLong(fcb::kFileSize, end);
+}
 
 uint8_t DiskColumn(Interpreter& in, uint16_t block) { return Fcb(in, block).Byte(fcb::kColumn); }
 uint8_t DiskWidth(Interpreter&, uint16_t) { return 255; }
