@@ -43,6 +43,74 @@ uint16_t BufferRoom(uint16_t block, uint16_t offset, uint16_t wanted) {
   return static_cast<uint16_t>(std::min<uint32_t>(wanted, 0x10000 - start));
 }
 
+// Host reads of a sequential input file come in pieces of this size.
+constexpr uint32_t kReadAheadSize = 8192;
+
+DiskReadAhead* FindReadAhead(Interpreter& in, DosHandle h) {
+  for (DiskReadAhead& r : in.streams.read_ahead) {
+    if (r.handle == h) return &r;
+  }
+  return nullptr;
+}
+
+// Gives up the read-ahead at `r`; with `restore` the host position goes
+// back to the first byte not handed out.
+void DropReadAhead(Interpreter& in, DiskReadAhead* r, bool restore) {
+  if (restore && r->next < r->length) {
+    uint64_t at;
+    DosSeek(r->handle, -static_cast<int64_t>(r->length - r->next), DosSeekOrigin::Current, at);
+  }
+  std::vector<DiskReadAhead>& all = in.streams.read_ahead;
+  all.erase(all.begin() + (r - all.data()));
+}
+
+// Fills `size` bytes of a sequential input file's buffer from its
+// read-ahead, reading the host file a piece at a time. Fewer come only at
+// the end of the file.
+uint32_t ReadAhead(Interpreter& in, const Fcb& f, uint8_t* target, uint32_t size) {
+  DosHandle h = HandleOf(f);
+  DiskReadAhead* r = FindReadAhead(in, h);
+  if (r == nullptr) {
+    DiskReadAhead fresh;
+    fresh.handle = h;
+    fresh.drive = f.Byte(fcb::kDrive);
+    std::memcpy(fresh.name11, &f.Byte(fcb::kName), fcb::kNameSize);
+    fresh.bytes.resize(kReadAheadSize);
+    in.streams.read_ahead.push_back(std::move(fresh));
+    r = &in.streams.read_ahead.back();
+  }
+  uint32_t got = 0;
+  while (got < size) {
+    if (r->next == r->length) {
+      uint32_t n = 0;
+      DosError e = DosRead(h, r->bytes.data(), kReadAheadSize, n);
+      r->next = 0;
+      r->length = e == DosError::None ? n : 0;
+      if (e != DosError::None) RaiseTransferError(e);
+      // The end of the file is not remembered: a later read asks the host
+      // again, as a buffer read always did.
+      if (n == 0) break;
+    }
+    uint32_t take = std::min(size - got, r->length - r->next);
+    std::memcpy(target + got, r->bytes.data() + r->next, take);
+    r->next += take;
+    got += take;
+  }
+  return got;
+}
+
+// A write through one block makes the read-ahead of any other block open
+// on the same file stale.
+void DropReadAheadOfFile(Interpreter& in, const Fcb& writer) {
+  std::vector<DiskReadAhead>& all = in.streams.read_ahead;
+  for (size_t i = all.size(); i-- > 0;) {
+    if (all[i].drive == writer.Byte(fcb::kDrive) &&
+        std::memcmp(all[i].name11, &writer.Byte(fcb::kName), fcb::kNameSize) == 0) {
+      DropReadAhead(in, &all[i], true);
+    }
+  }
+}
+
 void CreateEmpty(const std::string& path) {
   DosHandle h;
   DosError e = DosCreate(path, 0, h);
@@ -232,6 +300,7 @@ void DiskClose(Interpreter& in, uint16_t block) {
     uint16_t index = f.Word(fcb::kBufferIndex);
     if (index != 0) DiskWriteBuffer(in, block, index);
   }
+  DiskForgetHandle(in, HandleOf(f));
   DosClose(HandleOf(f));
   f.SetWord(fcb::kHandle, 0);
 }
@@ -307,8 +376,12 @@ uint16_t DiskReadBuffer(Interpreter& in, uint16_t block) {
   uint8_t* target = &f.Byte(offset);
   std::memset(target, 0, size);
   uint32_t got = 0;
-  DosError e = DosRead(HandleOf(f), target, size, got);
-  if (e != DosError::None) RaiseTransferError(e);
+  if (!random && f.mode() == kModeInput && !f.char_device()) {
+    got = ReadAhead(in, f, target, size);
+  } else {
+    DosError e = DosRead(HandleOf(f), target, size, got);
+    if (e != DosError::None) RaiseTransferError(e);
+  }
   f.Byte(fcb::kShortRead) = got < size ? 1 : 0;
   if (!random) {
     f.SetWord(fcb::kValidCount, static_cast<uint16_t>(got));
@@ -327,6 +400,7 @@ void DiskWriteBuffer(Interpreter& in, uint16_t block, uint16_t count) {
   f.SetWord(fcb::kBufferCount, static_cast<uint16_t>(f.Word(fcb::kBufferCount) + 1));
   uint32_t done = 0;
   DosHandle h = HandleOf(f);
+  if (!in.streams.read_ahead.empty()) DropReadAheadOfFile(in, f);
   DosError e = DosWrite(h, &f.Byte(offset), count, done);
   if (e != DosError::None || done < count) {
     // The file is left closed; later operations on its number are "Bad file
@@ -342,10 +416,19 @@ void DiskWriteBuffer(Interpreter& in, uint16_t block, uint16_t count) {
 
 void DiskSeek(Interpreter& in, uint16_t block, uint32_t position) {
   Fcb f(in, block);
+  DiskForgetHandle(in, HandleOf(f));
   uint64_t at;
   DosError e = DosSeek(HandleOf(f), position, DosSeekOrigin::Start, at);
   if (e != DosError::None) RaiseDos(e);
   f.SetLong(fcb::kPosition, position);
+}
+
+void DiskForgetHandle(Interpreter& in, uint16_t handle) {
+  if (DiskReadAhead* r = FindReadAhead(in, handle)) DropReadAhead(in, r, false);
+}
+
+void DiskDropReadAhead(Interpreter& in) {
+  while (!in.streams.read_ahead.empty()) DropReadAhead(in, &in.streams.read_ahead.back(), true);
 }
 
 const DeviceOps kDiskOps = {

@@ -5,6 +5,7 @@
 
 #include "core/interpreter.h"
 #include "core/subsystem_hooks.h"
+#include "io/disk_files.h"
 #include "io/dos_commands.h"
 #include "io/file_statements.h"
 #include "io/stream.h"
@@ -64,6 +65,8 @@ void StatementShell(Interpreter& in) {
     ExecHooksInPlace hooks(in);
     result = DosExec(command);
   }
+  // The child may have changed files the program is reading.
+  DiskDropReadAhead(in);
   if (result.error == DosError::InsufficientMemory) Fail(ErrorCode::OutOfMemory);
   if (result.error == DosError::FileNotFound) Fail(ErrorCode::FileNotFound);
   if (result.error != DosError::None) Fail(ErrorCode::InternalError);
