@@ -5,7 +5,6 @@
 // read-ahead of input files staying true to what other writers change.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -51,7 +50,15 @@ class Commands : public FilesFixture {
 };
 
 // A free-space line as PRINT writes a double: a blank, every digit.
-const std::regex kFreeLine(" [0-9]+ Bytes free");
+bool IsFreeLine(const std::string& line) {
+  const std::string tail = " Bytes free";
+  if (line.size() <= tail.size() + 1 || line[0] != ' ') return false;
+  size_t digits = line.size() - tail.size();
+  for (size_t i = 1; i < digits; ++i) {
+    if (line[i] < '0' || line[i] > '9') return false;
+  }
+  return line.compare(digits, tail.size(), tail) == 0;
+}
 
 TEST_F(Commands, FilesLaysOutFourEntriesToAnEightyColumnLine) {
   Write("AB.C");
@@ -65,7 +72,7 @@ TEST_F(Commands, FilesLaysOutFourEntriesToAnEightyColumnLine) {
   EXPECT_EQ(lines[0], "X:/");
   EXPECT_EQ(lines[1], "AB      .C        LONGNAME.TXT      NOEXT             PROG    .BAS     ");
   EXPECT_EQ(lines[2], "SUB         <DIR> Z       .DAT      ");
-  EXPECT_TRUE(std::regex_match(lines[3], kFreeLine)) << lines[3];
+  EXPECT_TRUE(IsFreeLine(lines[3])) << lines[3];
 }
 
 TEST_F(Commands, FilesOnFortyColumnsAndInASubdirectory) {
@@ -81,7 +88,7 @@ TEST_F(Commands, FilesOnFortyColumnsAndInASubdirectory) {
   EXPECT_EQ(lines[1], "        .   <DIR>         ..  <DIR>");
   EXPECT_EQ(lines[2], "ONE     .TXT      THREE   .TXT     ");
   EXPECT_EQ(lines[3], "TWO     .TXT      ");
-  EXPECT_TRUE(std::regex_match(lines[4], kFreeLine)) << lines[4];
+  EXPECT_TRUE(IsFreeLine(lines[4])) << lines[4];
 
   ASSERT_EQ(Run("CHDIR \"SUB\""), "");
   lines = Lines(Run("FILES \"T*.*\""));
