@@ -537,8 +537,8 @@ bool IntegerArith(uint8_t token, int16_t a, int16_t b, int16_t& r) {
 // No operation evaluates an expression in turn, so nothing compiles while
 // this runs and the pool the ops lie in stays where it is.
 void Execute(Interpreter& in, const CompiledOp* op, const CompiledOp* end, Value& result) {
-  Slot stack[kMaxDepth + 1];
-  Slot* top = stack - 1;  // the topmost value
+  Slot stack[kMaxDepth + 2];
+  Slot* top = stack;  // the topmost value; stack[0] stands below the first
   ExecState& x = in.exec;
   x.overflow_report_mode = 0;
   // Threaded dispatch: every operation ends in a jump of its own, which
@@ -620,6 +620,18 @@ void Execute(Interpreter& in, const CompiledOp* op, const CompiledOp* end, Value
         int16_t r;
         if (left->IsInt() && top->IsInt() && op->aux != 0xEC && IntegerArith(op->aux, left->Int(), top->Int(), r)) {
           SetInt(left, r);
+        } else if (left->type != ValueType::Double && top->type != ValueType::Double &&
+                   !(left->IsInt() && top->IsInt())) {
+          // Single precision, an integer operand converted exactly.
+          num::Single a = left->IsInt() ? num::IntToSingle(left->Int()) : num::Single{static_cast<uint32_t>(left->bits)};
+          num::Single b = top->IsInt() ? num::IntToSingle(top->Int()) : num::Single{static_cast<uint32_t>(top->bits)};
+          num::SingleResult v = op->aux == token::kPlus    ? num::AddSingle(a, b)
+                                : op->aux == token::kMinus ? num::SubSingle(a, b)
+                                : op->aux == 0xEB          ? num::MulSingle(a, b)
+                                                           : num::DivSingle(a, b);
+          if (v.fault != num::Fault::None) ReportFault(in, v.fault);
+          left->bits = v.value.bits;
+          left->type = ValueType::Single;
         } else {
           SetResult(in, left, num::Arithmetic(ArithOf(op->aux), NumberOf(*left), NumberOf(*top)));
         }
@@ -758,7 +770,7 @@ void Execute(Interpreter& in, const CompiledOp* op, const CompiledOp* end, Value
   }
 #undef ZZ_NEXT
 done:
-  if (top < stack) return;
+  if (top == stack) return;
   if (top->type == ValueType::String) {
     result.number.type = ValueType::String;
     result.descriptor = top->Descriptor();
