@@ -788,32 +788,35 @@ namespace {
 const CompiledEntry* Lookup(Interpreter& in, uint16_t key, bool assignment) {
   CompiledExpressions& c = in.eval.compiled;
   if (!c.enabled) return nullptr;
+  uint64_t stamp = (uint64_t{c.epoch} << 32) | in.vars.generation;
+  uint32_t tag = key | (assignment ? 0x10000u : 0u);
   CompiledEntry& e = c.entries[(key ^ (key >> 11) ^ (assignment ? 0x400 : 0)) & (kCompiledEntries - 1)];
-  uint32_t generation = in.vars.generation;
-  if (e.generation != generation || e.epoch != c.epoch || e.text != key || e.assignment != assignment) {
+  if (e.stamp == stamp && e.tag == tag && e.state == kCompiled) [[likely]] {
+    if (!HasStackRoom(in.ReadWord(layout::kStackLimit), in.exec.stack_pointer, e.stack_words)) return nullptr;
+    return &e;
+  }
+  if (e.stamp != stamp || e.tag != tag) {
     e = CompiledEntry{};
-    e.generation = generation;
-    e.epoch = c.epoch;
-    e.text = key;
-    e.assignment = assignment;
+    e.stamp = stamp;
+    e.tag = tag;
     e.state = kSeen;
     return nullptr;
   }
-  if (e.state == kSeen) {
-    if (c.code_generation != generation || c.code.size() > kMaxPool) {
-      if (c.code.size() > kMaxPool) {
-        // Entries of this generation point into the old pool.
-        ++c.epoch;
-        e.epoch = c.epoch;
-      }
-      c.code.clear();
-      c.code_generation = generation;
+  if (e.state != kSeen) return nullptr;
+  uint32_t generation = in.vars.generation;
+  if (c.code_generation != generation || c.code.size() > kMaxPool) {
+    if (c.code.size() > kMaxPool) {
+      // Entries of this generation point into the old pool.
+      ++c.epoch;
+      e.stamp = (uint64_t{c.epoch} << 32) | generation;
     }
-    Compiler compiler(in, c.code, key);
-    bool ok = assignment ? compiler.CompileAssignment(e) : compiler.Compile(e);
-    e.state = ok ? kCompiled : kRefused;
+    c.code.clear();
+    c.code_generation = generation;
   }
-  if (e.state != kCompiled) return nullptr;
+  Compiler compiler(in, c.code, key);
+  bool ok = assignment ? compiler.CompileAssignment(e) : compiler.Compile(e);
+  e.state = ok ? kCompiled : kRefused;
+  if (!ok) return nullptr;
   if (!HasStackRoom(in.ReadWord(layout::kStackLimit), in.exec.stack_pointer, e.stack_words)) return nullptr;
   return &e;
 }
