@@ -12,6 +12,7 @@
 #include "numeric/number_ops.h"
 #include "vars/string_functions.h"
 #include "vars/string_space.h"
+#include "vars/variable_records.h"
 #include "vars/variables.h"
 
 namespace zz::core {
@@ -484,10 +485,30 @@ Value ValueOf(const Slot& s) {
   return s.type == ValueType::String ? Value::OfString(s.Descriptor()) : Value::Of(NumberOf(s));
 }
 
-void Load(const Interpreter& in, Slot* s, uint16_t address, ValueType type) {
+// A value that might reach past the end of the DataArea wraps around.
+[[gnu::noinline]] void LoadWrapped(const Interpreter& in, Slot* s, uint16_t address, ValueType type) {
+  s->bits = 0;
+  if (type == ValueType::String) {
+    s->bits = address;
+  } else {
+    vars::ReadImage(in, address, &s->bits, static_cast<uint32_t>(type));
+  }
+  s->type = type;
+}
+
+inline void Load(const Interpreter& in, Slot* s, uint16_t address, ValueType type) {
+  if (address > 0xFFF8) [[unlikely]] {
+    LoadWrapped(in, s, address, type);
+    return;
+  }
   const uint8_t* p = in.data + address;
   switch (type) {
-    case ValueType::Integer: s->bits = static_cast<uint16_t>(p[0] | (p[1] << 8)); break;
+    case ValueType::Integer: {
+      uint16_t word;
+      std::memcpy(&word, p, 2);
+      s->bits = word;
+      break;
+    }
     case ValueType::Single: {
       uint32_t bits;
       std::memcpy(&bits, p, 4);
@@ -754,13 +775,7 @@ void Execute(Interpreter& in, const CompiledOp* op, const CompiledOp* end, Value
         auto type = static_cast<ValueType>(op->aux);
         uint16_t address = op->a != 0 ? op->a : static_cast<uint16_t>(top[-1].bits);
         if (type == top->type && type != ValueType::String) {
-          uint8_t* p = in.data + address;
-          if (type == ValueType::Integer) {
-            p[0] = static_cast<uint8_t>(top->bits);
-            p[1] = static_cast<uint8_t>(top->bits >> 8);
-          } else {
-            std::memcpy(p, &top->bits, static_cast<size_t>(type));
-          }
+          vars::WriteImage(in, address, &top->bits, static_cast<uint32_t>(type));
         } else {
           StoreValue(in, {address, type}, ValueOf(*top));
         }

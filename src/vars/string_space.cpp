@@ -64,7 +64,7 @@ uint16_t CopyToStringSpace(Interpreter& in, uint16_t d) {
   // Compaction may have moved the source: read its descriptor again.
   StringDescriptor source = ReadDescriptor(in, d);
   StringDescriptor result = ReadDescriptor(in, layout::kResultDescriptor);
-  std::memmove(in.data + result.address, in.data + source.address, length);
+  CopyWithin(in, result.address, source.address, length);
   ReleaseTemp(in, d);
   return PushResult(in);
 }
