@@ -45,6 +45,8 @@ struct CompiledOp {
   uint8_t aux = 0;
   uint16_t a = 0;
   uint16_t b = 0;
+  uint16_t c = 0;
+  uint16_t d = 0;
   num::Number constant;
 };
 
