@@ -971,7 +971,10 @@ void Run(Interpreter& in, const CompiledEntry& e, Value& result) {
   const CompiledOp* first = in.eval.compiled.code.data() + e.code;
   Execute(in, first, first + e.length, result);
   in.exec.text_pointer = e.end;
-  in.CurrentChar();
+  // The fetch would stop at once on a statement's end (a line's end takes
+  // its slow path).
+  uint8_t c = in.data[e.end];
+  if (c != 0 && c != ':') in.CurrentChar();
 }
 
 }  // namespace
