@@ -10,7 +10,6 @@
 #include "io/file_statements.h"
 #include "io/stream.h"
 #include "platform/dos_exec.h"
-#include "vars/string_space.h"
 
 namespace zz::io {
 
