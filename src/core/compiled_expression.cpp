@@ -12,6 +12,7 @@
 #include "numeric/number_ops.h"
 #include "vars/string_functions.h"
 #include "vars/string_space.h"
+#include "vars/variable_records.h"
 #include "vars/variables.h"
 
 namespace zz::core {
@@ -52,6 +53,15 @@ enum Code : uint8_t {
   kElementRef,  // like kElement, but pushes the element's address
   kStore,       // pop the value into the variable at a, or (a = 0) at the
                 // address below it (type aux)
+  // Fusions of the commonest sequences (see Fuse):
+  kArithVar,    // top = top (op aux) the integer variable at a
+  kArithConst,  // top = top (op aux) `constant` (an integer)
+  kRelVar,      // top = top (relation mask aux) the integer variable at a
+  kRelConst,    // top = top (relation mask aux) `constant` (an integer)
+  kLoadSub,     // push the integer variable at a as a subscript
+  kElement1,    // one-dimensional kElement: elements from c, d of them, type b
+  kElementRef1, // one-dimensional kElementRef
+  kStoreConst,  // kConst then kStore
 };
 
 // Deepest the value stack of a compiled expression may grow.
@@ -159,6 +169,7 @@ class Compiler {
 
   bool Finish(CompiledEntry& e, size_t first) {
     if (code_.size() - first > kMaxOps) return Abandon(first);
+    Fuse(first);
     Peek();
     e.end = p_;
     e.code = static_cast<uint32_t>(first);
@@ -170,6 +181,51 @@ class Compiler {
   uint8_t Peek() {
     while (IsBlank(d_[p_])) ++p_;
     return d_[p_];
+  }
+
+  static bool IsIntLoad(const CompiledOp& op) {
+    return op.code == kLoad && op.aux == static_cast<uint8_t>(ValueType::Integer);
+  }
+  static bool IsIntConst(const CompiledOp& op) { return op.code == kConst && op.constant.IsInteger(); }
+
+  // Rewrites the ops from `first` on, merging the sequences the commonest
+  // statements are made of into single operations with the same effect.
+  void Fuse(size_t first) {
+    size_t out = first;
+    size_t n = code_.size();
+    for (size_t i = first; i < n; ++i) {
+      CompiledOp op = code_[i];
+      const CompiledOp* next = i + 1 < n ? &code_[i + 1] : nullptr;
+      bool var = IsIntLoad(op);
+      bool integer = var || IsIntConst(op);
+      if (next != nullptr && integer && next->code == kArith) {
+        op.code = var ? kArithVar : kArithConst;
+        op.aux = next->aux;
+        ++i;
+      } else if (next != nullptr && integer && next->code == kRelation && next->b == 0) {
+        op.code = var ? kRelVar : kRelConst;
+        op.aux = next->aux;
+        ++i;
+      } else if (next != nullptr && var && next->code == kSubscript) {
+        op.code = kLoadSub;
+        ++i;
+      } else if (next != nullptr && op.code == kConst && next->code == kStore &&
+                 static_cast<uint8_t>(op.constant.type) == next->aux) {
+        op.code = kStoreConst;
+        op.aux = next->aux;
+        op.a = next->a;
+        ++i;
+      } else if ((op.code == kElement || op.code == kElementRef) && op.aux == 1) {
+        // Where the elements lie and how many there are, fixed for as long
+        // as the compiled form stays valid.
+        uint16_t dims_at = static_cast<uint16_t>(op.a + 4 + in_.data[static_cast<uint16_t>(op.a + 3)] + 2);
+        op.c = static_cast<uint16_t>(dims_at + 3);
+        op.d = in_.ReadWord(static_cast<uint16_t>(dims_at + 1));
+        op.code = op.code == kElement ? kElement1 : kElementRef1;
+      }
+      code_[out++] = op;
+    }
+    code_.resize(out);
   }
 
   bool Emit(Code code, int pops, int pushes, uint8_t aux = 0, uint16_t a = 0, uint16_t b = 0) {
@@ -484,10 +540,30 @@ Value ValueOf(const Slot& s) {
   return s.type == ValueType::String ? Value::OfString(s.Descriptor()) : Value::Of(NumberOf(s));
 }
 
-void Load(const Interpreter& in, Slot* s, uint16_t address, ValueType type) {
+// A value that might reach past the end of the DataArea wraps around.
+[[gnu::noinline]] void LoadWrapped(const Interpreter& in, Slot* s, uint16_t address, ValueType type) {
+  s->bits = 0;
+  if (type == ValueType::String) {
+    s->bits = address;
+  } else {
+    vars::ReadImage(in, address, &s->bits, static_cast<uint32_t>(type));
+  }
+  s->type = type;
+}
+
+inline void Load(const Interpreter& in, Slot* s, uint16_t address, ValueType type) {
+  if (address > 0xFFF8) [[unlikely]] {
+    LoadWrapped(in, s, address, type);
+    return;
+  }
   const uint8_t* p = in.data + address;
   switch (type) {
-    case ValueType::Integer: s->bits = static_cast<uint16_t>(p[0] | (p[1] << 8)); break;
+    case ValueType::Integer: {
+      uint16_t word;
+      std::memcpy(&word, p, 2);
+      s->bits = word;
+      break;
+    }
     case ValueType::Single: {
       uint32_t bits;
       std::memcpy(&bits, p, 4);
@@ -537,8 +613,9 @@ bool IntegerArith(uint8_t token, int16_t a, int16_t b, int16_t& r) {
 // No operation evaluates an expression in turn, so nothing compiles while
 // this runs and the pool the ops lie in stays where it is.
 void Execute(Interpreter& in, const CompiledOp* op, const CompiledOp* end, Value& result) {
-  Slot stack[kMaxDepth + 1];
-  Slot* top = stack - 1;  // the topmost value
+  Slot stack[kMaxDepth + 2];
+  Slot* top = stack;  // the topmost value; stack[0] stands below the first
+  Slot arith_right;   // the integer operand of a fused operation
   ExecState& x = in.exec;
   x.overflow_report_mode = 0;
   // Threaded dispatch: every operation ends in a jump of its own, which
@@ -548,8 +625,10 @@ void Execute(Interpreter& in, const CompiledOp* op, const CompiledOp* end, Value
       &&op_kToInt, &&op_kToSingle, &&op_kToByte, &&op_kNonZero, &&op_kArith, &&op_kLogic, &&op_kPow,
       &&op_kRelation, &&op_kConcat, &&op_kCall, &&op_kRndAlone, &&op_kErr, &&op_kErl, &&op_kLeft,
       &&op_kRight, &&op_kMid, &&op_kInstr, &&op_kRepeat, &&op_kElementRef, &&op_kStore,
+      &&op_kArithVar, &&op_kArithConst, &&op_kRelVar, &&op_kRelConst, &&op_kLoadSub, &&op_kElement1,
+      &&op_kElementRef1, &&op_kStoreConst,
   };
-  static_assert(sizeof kLabels / sizeof kLabels[0] == kStore + 1);
+  static_assert(sizeof kLabels / sizeof kLabels[0] == kStoreConst + 1);
 #define ZZ_NEXT()                 \
   do {                            \
     if (++op == end) goto done;   \
@@ -620,6 +699,18 @@ void Execute(Interpreter& in, const CompiledOp* op, const CompiledOp* end, Value
         int16_t r;
         if (left->IsInt() && top->IsInt() && op->aux != 0xEC && IntegerArith(op->aux, left->Int(), top->Int(), r)) {
           SetInt(left, r);
+        } else if (left->type != ValueType::Double && top->type != ValueType::Double &&
+                   !(left->IsInt() && top->IsInt())) {
+          // Single precision, an integer operand converted exactly.
+          num::Single a = left->IsInt() ? num::IntToSingle(left->Int()) : num::Single{static_cast<uint32_t>(left->bits)};
+          num::Single b = top->IsInt() ? num::IntToSingle(top->Int()) : num::Single{static_cast<uint32_t>(top->bits)};
+          num::SingleResult v = op->aux == token::kPlus    ? num::AddSingle(a, b)
+                                : op->aux == token::kMinus ? num::SubSingle(a, b)
+                                : op->aux == 0xEB          ? num::MulSingle(a, b)
+                                                           : num::DivSingle(a, b);
+          if (v.fault != num::Fault::None) ReportFault(in, v.fault);
+          left->bits = v.value.bits;
+          left->type = ValueType::Single;
         } else {
           SetResult(in, left, num::Arithmetic(ArithOf(op->aux), NumberOf(*left), NumberOf(*top)));
         }
@@ -742,23 +833,90 @@ void Execute(Interpreter& in, const CompiledOp* op, const CompiledOp* end, Value
         auto type = static_cast<ValueType>(op->aux);
         uint16_t address = op->a != 0 ? op->a : static_cast<uint16_t>(top[-1].bits);
         if (type == top->type && type != ValueType::String) {
-          uint8_t* p = in.data + address;
-          if (type == ValueType::Integer) {
-            p[0] = static_cast<uint8_t>(top->bits);
-            p[1] = static_cast<uint8_t>(top->bits >> 8);
-          } else {
-            std::memcpy(p, &top->bits, static_cast<size_t>(type));
-          }
+          vars::WriteImage(in, address, &top->bits, static_cast<uint32_t>(type));
         } else {
           StoreValue(in, {address, type}, ValueOf(*top));
         }
         top -= op->a != 0 ? 1 : 2;
         ZZ_NEXT();
       }
+      op_kArithVar: {
+        int16_t b;
+        std::memcpy(&b, in.data + op->a, 2);
+        arith_right.bits = static_cast<uint16_t>(b);
+        goto arith_with_right;
+      }
+      op_kArithConst:
+        arith_right.bits = static_cast<uint16_t>(op->constant.i);
+      arith_with_right: {
+        int16_t r;
+        if (top->IsInt() && op->aux != 0xEC && IntegerArith(op->aux, top->Int(), arith_right.Int(), r)) {
+          SetInt(top, r);
+        } else if (top->type == ValueType::Single) {
+          num::Single b = num::IntToSingle(arith_right.Int());
+          num::Single a{static_cast<uint32_t>(top->bits)};
+          num::SingleResult v = op->aux == token::kPlus    ? num::AddSingle(a, b)
+                                : op->aux == token::kMinus ? num::SubSingle(a, b)
+                                : op->aux == 0xEB          ? num::MulSingle(a, b)
+                                                           : num::DivSingle(a, b);
+          if (v.fault != num::Fault::None) ReportFault(in, v.fault);
+          top->bits = v.value.bits;
+        } else {
+          SetResult(in, top, num::Arithmetic(ArithOf(op->aux), NumberOf(*top), num::Number(arith_right.Int())));
+        }
+        ZZ_NEXT();
+      }
+      op_kRelVar: {
+        int16_t b;
+        std::memcpy(&b, in.data + op->a, 2);
+        arith_right.bits = static_cast<uint16_t>(b);
+        goto relation_with_right;
+      }
+      op_kRelConst:
+        arith_right.bits = static_cast<uint16_t>(op->constant.i);
+      relation_with_right: {
+        int16_t b = arith_right.Int();
+        int cmp = top->IsInt() ? (b > top->Int()) - (b < top->Int())
+                               : num::CompareNumbers(NumberOf(*top), num::Number(b));
+        uint8_t outcome = cmp > 0 ? 4 : cmp == 0 ? 2 : 1;
+        SetInt(top, (op->aux & outcome) ? -1 : 0);
+        ZZ_NEXT();
+      }
+      op_kLoadSub: {
+        int16_t s;
+        std::memcpy(&s, in.data + op->a, 2);
+        if (s < 0) Fail(ErrorCode::IllegalFunctionCall);
+        if (in.vars.option_base == 1) {
+          if (s == 0) Fail(ErrorCode::SubscriptOutOfRange);
+          --s;
+        }
+        SetInt(++top, s);
+        ZZ_NEXT();
+      }
+      op_kElement1: {
+        uint16_t s = static_cast<uint16_t>(top->bits);
+        if (s >= op->d) Fail(ErrorCode::SubscriptOutOfRange);
+        Load(in, top, static_cast<uint16_t>(op->c + s * op->b), static_cast<ValueType>(op->b));
+        ZZ_NEXT();
+      }
+      op_kElementRef1: {
+        uint16_t s = static_cast<uint16_t>(top->bits);
+        if (s >= op->d) Fail(ErrorCode::SubscriptOutOfRange);
+        top->bits = static_cast<uint16_t>(op->c + s * op->b);
+        ZZ_NEXT();
+      }
+      op_kStoreConst: {
+        uint16_t address = op->a != 0 ? op->a : static_cast<uint16_t>(top->bits);
+        Slot k;
+        SetNumber(&k, op->constant);
+        vars::WriteImage(in, address, &k.bits, op->aux);
+        if (op->a == 0) --top;
+        ZZ_NEXT();
+      }
   }
 #undef ZZ_NEXT
 done:
-  if (top < stack) return;
+  if (top == stack) return;
   if (top->type == ValueType::String) {
     result.number.type = ValueType::String;
     result.descriptor = top->Descriptor();
@@ -776,32 +934,35 @@ namespace {
 const CompiledEntry* Lookup(Interpreter& in, uint16_t key, bool assignment) {
   CompiledExpressions& c = in.eval.compiled;
   if (!c.enabled) return nullptr;
+  uint64_t stamp = (uint64_t{c.epoch} << 32) | in.vars.generation;
+  uint32_t tag = key | (assignment ? 0x10000u : 0u);
   CompiledEntry& e = c.entries[(key ^ (key >> 11) ^ (assignment ? 0x400 : 0)) & (kCompiledEntries - 1)];
-  uint32_t generation = in.vars.generation;
-  if (e.generation != generation || e.epoch != c.epoch || e.text != key || e.assignment != assignment) {
+  if (e.stamp == stamp && e.tag == tag && e.state == kCompiled) [[likely]] {
+    if (!HasStackRoom(in.ReadWord(layout::kStackLimit), in.exec.stack_pointer, e.stack_words)) return nullptr;
+    return &e;
+  }
+  if (e.stamp != stamp || e.tag != tag) {
     e = CompiledEntry{};
-    e.generation = generation;
-    e.epoch = c.epoch;
-    e.text = key;
-    e.assignment = assignment;
+    e.stamp = stamp;
+    e.tag = tag;
     e.state = kSeen;
     return nullptr;
   }
-  if (e.state == kSeen) {
-    if (c.code_generation != generation || c.code.size() > kMaxPool) {
-      if (c.code.size() > kMaxPool) {
-        // Entries of this generation point into the old pool.
-        ++c.epoch;
-        e.epoch = c.epoch;
-      }
-      c.code.clear();
-      c.code_generation = generation;
+  if (e.state != kSeen) return nullptr;
+  uint32_t generation = in.vars.generation;
+  if (c.code_generation != generation || c.code.size() > kMaxPool) {
+    if (c.code.size() > kMaxPool) {
+      // Entries of this generation point into the old pool.
+      ++c.epoch;
+      e.stamp = (uint64_t{c.epoch} << 32) | generation;
     }
-    Compiler compiler(in, c.code, key);
-    bool ok = assignment ? compiler.CompileAssignment(e) : compiler.Compile(e);
-    e.state = ok ? kCompiled : kRefused;
+    c.code.clear();
+    c.code_generation = generation;
   }
-  if (e.state != kCompiled) return nullptr;
+  Compiler compiler(in, c.code, key);
+  bool ok = assignment ? compiler.CompileAssignment(e) : compiler.Compile(e);
+  e.state = ok ? kCompiled : kRefused;
+  if (!ok) return nullptr;
   if (!HasStackRoom(in.ReadWord(layout::kStackLimit), in.exec.stack_pointer, e.stack_words)) return nullptr;
   return &e;
 }
@@ -810,7 +971,10 @@ void Run(Interpreter& in, const CompiledEntry& e, Value& result) {
   const CompiledOp* first = in.eval.compiled.code.data() + e.code;
   Execute(in, first, first + e.length, result);
   in.exec.text_pointer = e.end;
-  in.CurrentChar();
+  // The fetch would stop at once on a statement's end (a line's end takes
+  // its slow path).
+  uint8_t c = in.data[e.end];
+  if (c != 0 && c != ':') in.CurrentChar();
 }
 
 }  // namespace

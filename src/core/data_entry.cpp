@@ -9,6 +9,7 @@
 #include "core/interpreter.h"
 #include "core/program_store.h"
 #include "core/text_scan.h"
+#include "io/file_input.h"
 #include "io/stream.h"
 #include "numeric/number_convert.h"
 #include "vars/string_space.h"
@@ -286,8 +287,8 @@ void StatementRandomize(Interpreter& in) {
   num::Randomize(in.eval.random, seed);
 }
 
-// Files cannot be opened yet: the "#n," forms say so.
-void InputFromFile(Interpreter&) { Fail(ErrorCode::AdvancedFeature); }
-void LineInputFromFile(Interpreter&) { Fail(ErrorCode::AdvancedFeature); }
+// The file layer cuts file items and lines itself.
+void InputFromFile(Interpreter& in) { io::StatementInputFile(in); }
+void LineInputFromFile(Interpreter& in) { io::StatementLineInputFile(in); }
 
 }  // namespace zz::core

@@ -13,12 +13,15 @@
 #include "core/startup.h"
 #include "core/statement_loop.h"
 #include "io/chain.h"
+#include "io/dos_commands.h"
 #include "io/file_statements.h"
 #include "io/program_statements.h"
 #include "core/user_functions.h"
 #include "io/print.h"
 #include "io/print_using.h"
+#include "io/random_files.h"
 #include "io/write.h"
+#include "sound_events/date_time.h"
 #include "vars/string_functions.h"
 #include "vars/variables.h"
 
@@ -106,20 +109,20 @@ const std::array<StatementHandler, kLastStatement - kFirstStatement + 1> kStatem
 
 const std::array<StatementHandler, kLastSecondStatement - kFirstSecondStatement + 1>
     kSecondStatementTable = {
-        NotBuilt,         // FE 81 FILES
-        NotBuilt,         // FE 82 FIELD
+        io::StatementFiles,  // FE 81 FILES
+        io::StatementField,  // FE 82 FIELD
         StatementSystem,  // FE 83 SYSTEM
-        NotBuilt,         // FE 84 NAME
-        NotBuilt,         // FE 85 LSET
-        NotBuilt,         // FE 86 RSET
-        NotBuilt,         // FE 87 KILL
-        NotBuilt,         // FE 88 PUT
-        NotBuilt,         // FE 89 GET
+        io::StatementName,   // FE 84 NAME
+        io::StatementLset,   // FE 85 LSET
+        io::StatementRset,   // FE 86 RSET
+        io::StatementKill,   // FE 87 KILL
+        io::StatementPut,    // FE 88 PUT
+        io::StatementGet,    // FE 89 GET
         io::StatementReset,  // FE 8A RESET
         io::StatementCommon,  // FE 8B COMMON
         io::StatementChain,   // FE 8C CHAIN
-        NotBuilt,         // FE 8D DATE$
-        NotBuilt,         // FE 8E TIME$
+        sound_events::StatementDate,  // FE 8D DATE$
+        sound_events::StatementTime,  // FE 8E TIME$
         NotBuilt,         // FE 8F PAINT
         NotBuilt,         // FE 90 COM
         NotBuilt,         // FE 91 CIRCLE
@@ -127,12 +130,12 @@ const std::array<StatementHandler, kLastSecondStatement - kFirstSecondStatement 
         NotBuilt,         // FE 93 PLAY
         NotBuilt,         // FE 94 TIMER
         NoStatement,      // FE 95 ERDEV (a function only)
-        NotBuilt,         // FE 96 IOCTL
-        NotBuilt,         // FE 97 CHDIR
-        NotBuilt,         // FE 98 MKDIR
-        NotBuilt,         // FE 99 RMDIR
-        NotBuilt,         // FE 9A SHELL
-        NotBuilt,         // FE 9B ENVIRON
+        io::StatementIoctl,  // FE 96 IOCTL
+        io::StatementChdir,  // FE 97 CHDIR
+        io::StatementMkdir,  // FE 98 MKDIR
+        io::StatementRmdir,  // FE 99 RMDIR
+        io::StatementShell,  // FE 9A SHELL
+        io::StatementEnviron,  // FE 9B ENVIRON
         NotBuilt,         // FE 9C VIEW
         NotBuilt,         // FE 9D WINDOW
         NotBuilt,         // FE 9E PMAP
@@ -196,26 +199,26 @@ const std::array<FunctionHandler, kLastFunction - kFirstFunction + 1> kFunctionT
 
 const std::array<FunctionHandler, kLastSecondFunction - kFirstSecondFunction + 1>
     kSecondFunctionTable = {
-        NotBuilt,  // FD 81 CVI
-        NotBuilt,  // FD 82 CVS
-        NotBuilt,  // FD 83 CVD
-        NotBuilt,  // FD 84 MKI$
-        NotBuilt,  // FD 85 MKS$
-        NotBuilt,  // FD 86 MKD$
+        io::FunctionCvi,  // FD 81 CVI
+        io::FunctionCvs,  // FD 82 CVS
+        io::FunctionCvd,  // FD 83 CVD
+        io::FunctionMki,  // FD 84 MKI$
+        io::FunctionMks,  // FD 85 MKS$
+        io::FunctionMkd,  // FD 86 MKD$
 };
 
 const std::array<FunctionHandler, kLastSecondStatement - kFirstSecondStatement + 1>
     kSecondTokenFunctionTable = [] {
       std::array<FunctionHandler, kLastSecondStatement - kFirstSecondStatement + 1> t{};
-      auto set = [&t](uint8_t token) { t[token - kFirstSecondStatement] = NotBuilt; };
-      set(0x8D);  // DATE$
-      set(0x8E);  // TIME$
-      set(0x93);  // PLAY
-      set(0x94);  // TIMER
-      set(0x95);  // ERDEV
-      set(0x96);  // IOCTL
-      set(0x9B);  // ENVIRON
-      set(0x9E);  // PMAP
+      auto set = [&t](uint8_t token, FunctionHandler h) { t[token - kFirstSecondStatement] = h; };
+      set(0x8D, sound_events::FunctionDate);  // DATE$
+      set(0x8E, sound_events::FunctionTime);  // TIME$
+      set(0x93, NotBuilt);  // PLAY
+      set(0x94, NotBuilt);  // TIMER
+      set(0x95, io::FunctionErdev);    // ERDEV
+      set(0x96, io::FunctionIoctl);    // IOCTL
+      set(0x9B, io::FunctionEnviron);  // ENVIRON
+      set(0x9E, NotBuilt);  // PMAP
       return t;
     }();
 

@@ -45,16 +45,19 @@ struct CompiledOp {
   uint8_t aux = 0;
   uint16_t a = 0;
   uint16_t b = 0;
+  uint16_t c = 0;
+  uint16_t d = 0;
   num::Number constant;
 };
 
 // An expression remembered by the text position it starts at.
 struct CompiledEntry {
-  uint32_t generation = 0;  // of the variable lookups it was made in
-  uint32_t epoch = 0;       // of the code pool
-  uint16_t text = 0;
+  // The code pool's epoch (high half) and the variable lookups' generation
+  // (low half) it was made in.
+  uint64_t stamp = 0;
+  // Its text position, plus 0x10000 for a whole assignment statement.
+  uint32_t tag = 0;
   uint8_t state = 0;        // seen once, compiled, or refused
-  uint8_t assignment = 0;   // 1: a whole assignment statement, else an expression
   uint16_t end = 0;         // where the expression ends
   uint16_t stack_words = 0; // emulated stack the evaluation could need
   uint32_t code = 0;        // first op in the pool

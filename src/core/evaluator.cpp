@@ -15,6 +15,7 @@
 #include "numeric/number_convert.h"
 #include "numeric/number_ops.h"
 #include "vars/string_space.h"
+#include "vars/variable_records.h"
 #include "vars/string_functions.h"
 
 namespace zz::core {
@@ -521,7 +522,7 @@ void AssignString(Interpreter& in, uint16_t target, uint16_t source) {
   }
   uint16_t address = vars::AllocateString(in, s.length);
   s = vars::ReadDescriptor(in, source);
-  std::memmove(in.data + address, in.data + s.address, s.length);
+  vars::CopyWithin(in, address, s.address, s.length);
   vars::ReleaseTemp(in, source);
   vars::WriteDescriptor(in, target, {s.length, address});
 }
@@ -541,32 +542,25 @@ void StoreValue(Interpreter& in, const vars::VariableRef& target, const Value& v
     converted = Finish(in, num::ForceType(*n, target.type)).number;
     n = &converted;
   }
-  uint8_t* p = in.data + target.address;
   switch (target.type) {
-    case ValueType::Integer: {
-      uint16_t u = static_cast<uint16_t>(n->i);
-      p[0] = static_cast<uint8_t>(u);
-      p[1] = static_cast<uint8_t>(u >> 8);
-      return;
-    }
-    case ValueType::Single: std::memcpy(p, &n->s.bits, 4); return;
-    default: std::memcpy(p, &n->d.bits, 8); return;
+    case ValueType::Integer: in.WriteWord(target.address, static_cast<uint16_t>(n->i)); return;
+    case ValueType::Single: vars::WriteImage(in, target.address, &n->s.bits, 4); return;
+    default: vars::WriteImage(in, target.address, &n->d.bits, 8); return;
   }
 }
 
 Value LoadValue(const Interpreter& in, const vars::VariableRef& source) {
-  const uint8_t* p = in.data + source.address;
   switch (source.type) {
     case ValueType::Integer:
-      return Value::Integer(static_cast<int16_t>(p[0] | (p[1] << 8)));
+      return Value::Integer(static_cast<int16_t>(in.ReadWord(source.address)));
     case ValueType::Single: {
       uint32_t bits;
-      std::memcpy(&bits, p, 4);
+      vars::ReadImage(in, source.address, &bits, 4);
       return Value::Of(num::Number::Sng(bits));
     }
     case ValueType::Double: {
       uint64_t bits;
-      std::memcpy(&bits, p, 8);
+      vars::ReadImage(in, source.address, &bits, 8);
       return Value::Of(num::Number::Dbl(bits));
     }
     default:

@@ -19,6 +19,8 @@ namespace {
 
 constexpr uint8_t kEndOfFileByte = 26;
 constexpr uint8_t kCarriageReturn = 13;
+constexpr uint32_t kLastRecordNumber = 0xFFFFFF;  // record numbers have 24 bits
+constexpr uint8_t kRecordTransferred = 0x80;
 
 [[noreturn]] void RaiseDos(DosError e) { throw BasicError(DosErrorNumber(e)); }
 
@@ -39,6 +41,74 @@ uint16_t BufferRoom(uint16_t block, uint16_t offset, uint16_t wanted) {
   uint32_t start = uint32_t{block} + offset;
   if (start >= 0x10000) return 0;
   return static_cast<uint16_t>(std::min<uint32_t>(wanted, 0x10000 - start));
+}
+
+// Host reads of a sequential input file come in pieces of this size.
+constexpr uint32_t kReadAheadSize = 8192;
+
+DiskReadAhead* FindReadAhead(Interpreter& in, DosHandle h) {
+  for (DiskReadAhead& r : in.streams.read_ahead) {
+    if (r.handle == h) return &r;
+  }
+  return nullptr;
+}
+
+// Gives up the read-ahead at `r`; with `restore` the host position goes
+// back to the first byte not handed out.
+void DropReadAhead(Interpreter& in, DiskReadAhead* r, bool restore) {
+  if (restore && r->next < r->length) {
+    uint64_t at;
+    DosSeek(r->handle, -static_cast<int64_t>(r->length - r->next), DosSeekOrigin::Current, at);
+  }
+  std::vector<DiskReadAhead>& all = in.streams.read_ahead;
+  all.erase(all.begin() + (r - all.data()));
+}
+
+// Fills `size` bytes of a sequential input file's buffer from its
+// read-ahead, reading the host file a piece at a time. Fewer come only at
+// the end of the file.
+uint32_t ReadAhead(Interpreter& in, const Fcb& f, uint8_t* target, uint32_t size) {
+  DosHandle h = HandleOf(f);
+  DiskReadAhead* r = FindReadAhead(in, h);
+  if (r == nullptr) {
+    DiskReadAhead fresh;
+    fresh.handle = h;
+    fresh.drive = f.Byte(fcb::kDrive);
+    std::memcpy(fresh.name11, &f.Byte(fcb::kName), fcb::kNameSize);
+    fresh.bytes.resize(kReadAheadSize);
+    in.streams.read_ahead.push_back(std::move(fresh));
+    r = &in.streams.read_ahead.back();
+  }
+  uint32_t got = 0;
+  while (got < size) {
+    if (r->next == r->length) {
+      uint32_t n = 0;
+      DosError e = DosRead(h, r->bytes.data(), kReadAheadSize, n);
+      r->next = 0;
+      r->length = e == DosError::None ? n : 0;
+      if (e != DosError::None) RaiseTransferError(e);
+      // The end of the file is not remembered: a later read asks the host
+      // again, as a buffer read always did.
+      if (n == 0) break;
+    }
+    uint32_t take = std::min(size - got, r->length - r->next);
+    std::memcpy(target + got, r->bytes.data() + r->next, take);
+    r->next += take;
+    got += take;
+  }
+  return got;
+}
+
+// A write through one block makes the read-ahead of any other block open
+// on the same file stale.
+void DropReadAheadOfFile(Interpreter& in, const Fcb& writer) {
+  std::vector<DiskReadAhead>& all = in.streams.read_ahead;
+  for (size_t i = all.size(); i-- > 0;) {
+    if (all[i].drive == writer.Byte(fcb::kDrive) &&
+        std::memcmp(all[i].name11, &writer.Byte(fcb::kName), fcb::kNameSize) == 0) {
+      DropReadAhead(in, &all[i], true);
+    }
+  }
 }
 
 void CreateEmpty(const std::string& path) {
@@ -230,14 +300,45 @@ void DiskClose(Interpreter& in, uint16_t block) {
     uint16_t index = f.Word(fcb::kBufferIndex);
     if (index != 0) DiskWriteBuffer(in, block, index);
   }
+  DiskForgetHandle(in, HandleOf(f));
   DosClose(HandleOf(f));
   f.SetWord(fcb::kHandle, 0);
 }
 
 void DiskSetWidth(Interpreter&, uint8_t, uint8_t) { Fail(ErrorCode::IllegalFunctionCall); }
 
-// GET and PUT belong to the random-file statements, which are not built yet.
-void DiskRandomTransfer(Interpreter&, uint16_t, const RandomTransfer&) { Fail(ErrorCode::AdvancedFeature); }
+// GET and PUT: one record of the file through the record buffer. Without a
+// record number the one after the last used is taken.
+void DiskRandomTransfer(Interpreter& in, uint16_t block, const RandomTransfer& t) {
+  Fcb f(in, block);
+  if (!IsRandom(f)) Fail(ErrorCode::BadFileMode);
+  uint32_t last = f.Word(fcb::kRecordNumber) | (uint32_t{f.Byte(fcb::kRecordNumber + 2)} << 16);
+  uint32_t record = t.record_given ? t.record : last + 1;
+  if (record == 0 || record > kLastRecordNumber) Fail(ErrorCode::BadRecordNumber);
+  uint16_t length = f.Word(fcb::kRandomRecordLength);
+  uint64_t position = uint64_t{record - 1} * length;
+  if (position > 0xFFFFFFFF) Fail(ErrorCode::BadRecordNumber);
+  f.SetWord(fcb::kRecordNumber, static_cast<uint16_t>(record));
+  f.Byte(fcb::kRecordNumber + 2) = static_cast<uint8_t>(record >> 16);
+  f.SetWord(fcb::kLastRecord, static_cast<uint16_t>(record));
+  f.SetWord(fcb::kRecordBytesWritten, 0);
+  // Reading from the buffer is allowed after every transfer.
+  f.Byte(fcb::kPending) = kRecordTransferred;
+  f.Byte(fcb::kBytesLeft) = kRecordTransferred;
+  if (f.char_device()) {
+    f.SetLong(fcb::kPosition, static_cast<uint32_t>(position));
+  } else {
+    DiskSeek(in, block, static_cast<uint32_t>(position));
+  }
+  if (!t.put) {
+    DiskReadBuffer(in, block);
+    return;
+  }
+  DiskWriteBuffer(in, block, length);
+  uint32_t end = static_cast<uint32_t>(std::min<uint64_t>(position + length, 0xFFFFFFFF));
+  f.SetLong(fcb::kPosition, end);
+  if (end > f.Long(fcb::kFileSize)) f.SetLong(fcb::kFileSize, end);
+}
 
 uint8_t DiskColumn(Interpreter& in, uint16_t block) { return Fcb(in, block).Byte(fcb::kColumn); }
 uint8_t DiskWidth(Interpreter&, uint16_t) { return 255; }
@@ -275,8 +376,12 @@ uint16_t DiskReadBuffer(Interpreter& in, uint16_t block) {
   uint8_t* target = &f.Byte(offset);
   std::memset(target, 0, size);
   uint32_t got = 0;
-  DosError e = DosRead(HandleOf(f), target, size, got);
-  if (e != DosError::None) RaiseTransferError(e);
+  if (!random && f.mode() == kModeInput && !f.char_device()) {
+    got = ReadAhead(in, f, target, size);
+  } else {
+    DosError e = DosRead(HandleOf(f), target, size, got);
+    if (e != DosError::None) RaiseTransferError(e);
+  }
   f.Byte(fcb::kShortRead) = got < size ? 1 : 0;
   if (!random) {
     f.SetWord(fcb::kValidCount, static_cast<uint16_t>(got));
@@ -295,6 +400,7 @@ void DiskWriteBuffer(Interpreter& in, uint16_t block, uint16_t count) {
   f.SetWord(fcb::kBufferCount, static_cast<uint16_t>(f.Word(fcb::kBufferCount) + 1));
   uint32_t done = 0;
   DosHandle h = HandleOf(f);
+  if (!in.streams.read_ahead.empty()) DropReadAheadOfFile(in, f);
   DosError e = DosWrite(h, &f.Byte(offset), count, done);
   if (e != DosError::None || done < count) {
     // The file is left closed; later operations on its number are "Bad file
@@ -310,10 +416,19 @@ void DiskWriteBuffer(Interpreter& in, uint16_t block, uint16_t count) {
 
 void DiskSeek(Interpreter& in, uint16_t block, uint32_t position) {
   Fcb f(in, block);
+  DiskForgetHandle(in, HandleOf(f));
   uint64_t at;
   DosError e = DosSeek(HandleOf(f), position, DosSeekOrigin::Start, at);
   if (e != DosError::None) RaiseDos(e);
   f.SetLong(fcb::kPosition, position);
+}
+
+void DiskForgetHandle(Interpreter& in, uint16_t handle) {
+  if (DiskReadAhead* r = FindReadAhead(in, handle)) DropReadAhead(in, r, false);
+}
+
+void DiskDropReadAhead(Interpreter& in) {
+  while (!in.streams.read_ahead.empty()) DropReadAhead(in, &in.streams.read_ahead.back(), true);
 }
 
 const DeviceOps kDiskOps = {

@@ -32,4 +32,11 @@ void DiskWriteBuffer(Interpreter& in, uint16_t block, uint16_t count);
 // position field in step.
 void DiskSeek(Interpreter& in, uint16_t block, uint32_t position);
 
+// Forgets the read-ahead of a handle that is being closed.
+void DiskForgetHandle(Interpreter& in, uint16_t handle);
+// Gives up every read-ahead, putting each host file position back where
+// the interpreter has read to: for when something else may have changed
+// the files (a SHELL child).
+void DiskDropReadAhead(Interpreter& in);
+
 }  // namespace zz::io

@@ -72,15 +72,45 @@ class Fcb {
 
   uint16_t address() const { return at_; }
   uint8_t& Byte(int offset) const { return data_[static_cast<uint16_t>(at_ + offset)]; }
+  // Words and longs are read in one piece unless they straddle the
+  // DataArea's end (which only a POKEd block address can make them do).
   uint16_t Word(int offset) const {
+    uint16_t a = static_cast<uint16_t>(at_ + offset);
+    if (a < 0xFFFF) [[likely]] {
+      const uint8_t* p = data_ + a;
+      return static_cast<uint16_t>(p[0] | (p[1] << 8));
+    }
     return static_cast<uint16_t>(Byte(offset) | (Byte(offset + 1) << 8));
   }
   void SetWord(int offset, uint16_t v) const {
+    uint16_t a = static_cast<uint16_t>(at_ + offset);
+    if (a < 0xFFFF) [[likely]] {
+      uint8_t* p = data_ + a;
+      p[0] = static_cast<uint8_t>(v);
+      p[1] = static_cast<uint8_t>(v >> 8);
+      return;
+    }
     Byte(offset) = static_cast<uint8_t>(v);
     Byte(offset + 1) = static_cast<uint8_t>(v >> 8);
   }
-  uint32_t Long(int offset) const { return Word(offset) | (uint32_t{Word(offset + 2)} << 16); }
+  uint32_t Long(int offset) const {
+    uint16_t a = static_cast<uint16_t>(at_ + offset);
+    if (a < 0xFFFD) [[likely]] {
+      const uint8_t* p = data_ + a;
+      return p[0] | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
+    }
+    return Word(offset) | (uint32_t{Word(offset + 2)} << 16);
+  }
   void SetLong(int offset, uint32_t v) const {
+    uint16_t a = static_cast<uint16_t>(at_ + offset);
+    if (a < 0xFFFD) [[likely]] {
+      uint8_t* p = data_ + a;
+      p[0] = static_cast<uint8_t>(v);
+      p[1] = static_cast<uint8_t>(v >> 8);
+      p[2] = static_cast<uint8_t>(v >> 16);
+      p[3] = static_cast<uint8_t>(v >> 24);
+      return;
+    }
     SetWord(offset, static_cast<uint16_t>(v));
     SetWord(offset + 2, static_cast<uint16_t>(v >> 16));
   }

@@ -108,4 +108,27 @@ DiskPath BuildPath(Interpreter&, std::string_view name, const DeviceName& device
   return out;
 }
 
+DiskPath BuildCommandPath(Interpreter& in, std::string_view name, const DeviceName& device) {
+  std::string_view rest = name.substr(device.rest);
+  size_t zero = rest.find('\0');
+  if (zero != std::string_view::npos) rest = rest.substr(0, zero);
+  size_t cut = rest.find_last_of("/\\");
+  std::string_view leaf = cut == std::string_view::npos ? rest : rest.substr(cut + 1);
+  if (!leaf.empty() && leaf != "." && leaf != "..") return BuildPath(in, name, device, false);
+  for (char ch : rest) {
+    if (static_cast<uint8_t>(ch) < 32) Fail(ErrorCode::BadFileName);
+  }
+  DiskPath out;
+  int drive = device.device_number;
+  if (drive <= 0) drive = DosGetCurrentDrive() + 1;
+  out.drive = static_cast<uint8_t>(drive);
+  out.path.push_back(static_cast<char>('A' + drive - 1));
+  out.path.push_back(':');
+  out.path.append(rest);
+  out.empty_leaf = leaf.empty();
+  for (char& c : out.name11) c = ' ';
+  for (size_t i = 0; i < leaf.size(); ++i) out.name11[i] = leaf[i];
+  return out;
+}
+
 }  // namespace zz::io

@@ -46,6 +46,8 @@ struct DiskPath {
   uint8_t drive = 0;    // 1 = A
   char name11[11] = {};  // name and extension, blank padded, no dot
   bool wildcard = false;
+  // BuildCommandPath only: the name ended with a drive colon or a separator.
+  bool empty_leaf = false;
 };
 
 // Builds the DOS path of a disk name (the device number must be 0 to 25).
@@ -56,5 +58,10 @@ struct DiskPath {
 // last component as given in the path (the block's name is still 8.3).
 DiskPath BuildPath(Interpreter& in, std::string_view name, const DeviceName& device,
                    bool program_file, bool whole_name = false);
+
+// For the DOS commands (FILES, CHDIR, MKDIR, RMDIR): as BuildPath without a
+// default extension, but a last component that is empty (the name ends with
+// a drive colon or a separator), "." or ".." is kept as it is.
+DiskPath BuildCommandPath(Interpreter& in, std::string_view name, const DeviceName& device);
 
 }  // namespace zz::io

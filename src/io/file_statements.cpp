@@ -21,24 +21,6 @@ constexpr uint8_t kInputToken = 0x85;
 constexpr uint8_t kLprintToken = 0x9D;
 constexpr uint8_t kLenSecond = 0x92;  // after 0xFF
 
-void RequireEnd(Interpreter& in) {
-  if (!Interpreter::IsEndOfStatement(in.CurrentChar())) Fail(ErrorCode::SyntaxError);
-}
-
-// A word spelled in plain letters in the stored text (OUTPUT, APPEND, AS):
-// taken when the text at the current character starts with it.
-bool TakeWord(Interpreter& in, std::string_view word) {
-  in.CurrentChar();
-  if (in.OnConstant()) return false;
-  uint16_t p = in.exec.text_pointer;
-  for (size_t i = 0; i < word.size(); ++i) {
-    if (in.data[static_cast<uint16_t>(p + i)] != static_cast<uint8_t>(word[i])) return false;
-  }
-  in.exec.text_pointer = static_cast<uint16_t>(p + word.size());
-  in.CurrentChar();
-  return true;
-}
-
 // A file number for OPEN: 1 to 255.
 uint8_t OpenNumber(int number) {
   if (number < 0 || number > 255) Fail(ErrorCode::IllegalFunctionCall);
@@ -69,17 +51,33 @@ uint8_t WidthOperand(Interpreter& in) {
   return w == 0 ? 1 : w;
 }
 
-// An exact double for a byte count (LOF): every 32-bit value fits.
-num::Number DoubleOfCount(uint32_t v) {
+}  // namespace
+
+void RequireEnd(Interpreter& in) {
+  if (!Interpreter::IsEndOfStatement(in.CurrentChar())) Fail(ErrorCode::SyntaxError);
+}
+
+bool TakeLetters(Interpreter& in, std::string_view word) {
+  in.CurrentChar();
+  if (in.OnConstant()) return false;
+  uint16_t p = in.exec.text_pointer;
+  for (size_t i = 0; i < word.size(); ++i) {
+    if (in.data[static_cast<uint16_t>(p + i)] != static_cast<uint8_t>(word[i])) return false;
+  }
+  in.exec.text_pointer = static_cast<uint16_t>(p + word.size());
+  in.CurrentChar();
+  return true;
+}
+
+num::Number DoubleOfCount(uint64_t v) {
   if (v == 0) return num::Number(num::kDoubleZero);
-  int bits = 32;
+  int bits = 64;
   while ((v >> (bits - 1)) == 0) --bits;
-  uint64_t mantissa = uint64_t{v} << (56 - bits);
+  // 56 mantissa bits with the hidden one: larger counts lose their lowest bits.
+  uint64_t mantissa = bits <= 56 ? v << (56 - bits) : v >> (bits - 56);
   uint64_t mask = (uint64_t{1} << 55) - 1;
   return num::Number(num::Double{(uint64_t(128 + bits) << 56) | (mantissa & mask)});
 }
-
-}  // namespace
 
 std::string StringOperand(Interpreter& in) {
   uint16_t d = core::EvaluateString(in);
@@ -132,15 +130,15 @@ void StatementOpen(Interpreter& in) {
       if (in.CurrentChar() == kInputToken && !in.OnConstant()) {
         mode = kModeInput;
         in.NextChar();
-      } else if (TakeWord(in, "OUTPUT")) {
+      } else if (TakeLetters(in, "OUTPUT")) {
         mode = kModeOutput;
-      } else if (TakeWord(in, "APPEND")) {
+      } else if (TakeLetters(in, "APPEND")) {
         mode = kModeAppend;
       } else {
         Fail(ErrorCode::SyntaxError);
       }
     }
-    if (!TakeWord(in, "AS")) Fail(ErrorCode::SyntaxError);
+    if (!TakeLetters(in, "AS")) Fail(ErrorCode::SyntaxError);
     number = FileNumberOperand(in);
     uint8_t c = in.CurrentChar();
     uint16_t p = in.exec.text_pointer;

@@ -5,6 +5,9 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+
+#include "numeric/number.h"
 
 namespace zz {
 class Interpreter;
@@ -33,5 +36,16 @@ void SelectFile(Interpreter& in, bool output);
 // temporary released), and an optional "#" with a file number.
 std::string StringOperand(Interpreter& in);
 int FileNumberOperand(Interpreter& in);
+
+// A byte count as an exact double-precision value (LOF, FILES): every
+// count below 2^56 is exact.
+num::Number DoubleOfCount(uint64_t count);
+
+// "Syntax error" unless the statement ends at the current character.
+void RequireEnd(Interpreter& in);
+// A word spelled in plain letters in the stored text (OUTPUT, APPEND, AS):
+// taken, with the blanks after it, when the text at the current character
+// starts with it.
+bool TakeLetters(Interpreter& in, std::string_view word);
 
 }  // namespace zz::io

@@ -6,6 +6,7 @@
 #include "core/data_area.h"
 #include "core/error_codes.h"
 #include "core/interpreter.h"
+#include "io/disk_files.h"
 #include "io/fcb.h"
 #include "io/file_names.h"
 #include "io/file_safety.h"
@@ -102,7 +103,10 @@ void AbandonBlock(Interpreter& in, uint16_t block) {
   Fcb f(in, block);
   if (f.device_index() == kDiskDevice) {
     uint16_t handle = f.Word(fcb::kHandle);
-    if (handle >= 5 && handle < kDosHandleLimit) DosClose(handle);
+    if (handle >= 5 && handle < kDosHandleLimit) {
+      DiskForgetHandle(in, handle);
+      DosClose(handle);
+    }
     f.SetWord(fcb::kHandle, 0);
   }
   ReleaseBlock(in, block);

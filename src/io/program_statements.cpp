@@ -15,10 +15,6 @@ namespace zz::io {
 
 namespace {
 
-void RequireEnd(Interpreter& in) {
-  if (!Interpreter::IsEndOfStatement(in.CurrentChar())) Fail(ErrorCode::SyntaxError);
-}
-
 // "," and a plain letter (the A of SAVE, the R of LOAD and RUN): true when
 // present; anything else after the name is "Syntax error".
 bool LetterOption(Interpreter& in, uint8_t letter) {

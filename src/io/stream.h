@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace zz {
 class Interpreter;
@@ -130,6 +131,19 @@ struct FileTableState {
   } chain;
 };
 
+// Read-ahead of a sequential input disk file (disk_files.cpp): the host
+// file is read in large pieces and the 128-byte buffers are filled from
+// them, so that reading costs one host call per piece. Programs cannot see
+// it: the block's buffer, position and counts change exactly as before.
+struct DiskReadAhead {
+  uint16_t handle = 0;
+  uint8_t drive = 0;
+  char name11[11] = {};
+  uint32_t length = 0;  // bytes held
+  uint32_t next = 0;    // the first of them not yet handed out
+  std::vector<uint8_t> bytes;
+};
+
 struct StreamState {
   uint16_t current_file = kConsoleStream;
   // The first printer's state, as the printer stream and EndPrinterLine see it.
@@ -138,6 +152,7 @@ struct StreamState {
   // A character pushed back on the console stream (-1: none).
   int console_pushed_back = -1;
   FileTableState files;
+  std::vector<DiskReadAhead> read_ahead;
 };
 
 void StreamInit(Interpreter& in);

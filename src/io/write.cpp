@@ -4,6 +4,7 @@
 #include "core/evaluator.h"
 #include "core/interpreter.h"
 #include "core/subsystem_hooks.h"
+#include "io/random_files.h"
 #include "io/stream.h"
 #include "numeric/number_text.h"
 #include "vars/string_space.h"
@@ -41,7 +42,7 @@ void StatementWrite(Interpreter& in) {
     if (c == ',' || c == ';') c = in.NextChar();
     if (!Interpreter::IsEndOfStatement(c)) PutChar(in, ',');
   }
-  // A record of a random file is padded here once random files exist.
+  PadRandomRecord(in);
   PutNewline(in);
   EndOfStatementReset(in);
 }

@@ -7,6 +7,7 @@
 #include "core/interpreter.h"
 #include "numeric/number_convert.h"
 #include "vars/string_space.h"
+#include "vars/variable_records.h"
 #include "vars/variables.h"
 
 namespace zz::vars {
@@ -27,7 +28,7 @@ uint16_t Extract(Interpreter& in, uint16_t s, uint8_t o, uint8_t c) {
   }
   uint16_t address = AllocateString(in, c);
   StringDescriptor source = ReadDescriptor(in, s);
-  std::memmove(in.data + address, in.data + static_cast<uint16_t>(source.address + o), c);
+  CopyWithin(in, address, static_cast<uint16_t>(source.address + o), c);
   ReleaseTemp(in, s);
   return PushResult(in);
 }
@@ -180,7 +181,7 @@ void StatementMid(Interpreter& in) {
     // itself must never change.
     uint16_t address = AllocateString(in, s.length);
     s = ReadDescriptor(in, v.address);
-    std::memmove(in.data + address, in.data + s.address, s.length);
+    CopyWithin(in, address, s.address, s.length);
     WriteDescriptor(in, v.address, {s.length, address});
   }
   in.Expect(',');
@@ -205,7 +206,7 @@ void StatementMid(Interpreter& in) {
   s = ReadDescriptor(in, v.address);
   if (p > s.length) Fail(ErrorCode::IllegalFunctionCall);
   uint8_t count = std::min<uint8_t>(std::min<uint8_t>(n, static_cast<uint8_t>(s.length - p + 1)), source.length);
-  std::memmove(in.data + static_cast<uint16_t>(s.address + p - 1), in.data + source.address, count);
+  CopyWithin(in, static_cast<uint16_t>(s.address + p - 1), source.address, count);
 }
 
 }  // namespace zz::vars

@@ -64,7 +64,7 @@ uint16_t CopyToStringSpace(Interpreter& in, uint16_t d) {
   // Compaction may have moved the source: read its descriptor again.
   StringDescriptor source = ReadDescriptor(in, d);
   StringDescriptor result = ReadDescriptor(in, layout::kResultDescriptor);
-  std::memmove(in.data + result.address, in.data + source.address, length);
+  CopyWithin(in, result.address, source.address, length);
   ReleaseTemp(in, d);
   return PushResult(in);
 }
@@ -149,7 +149,10 @@ class RootCollector {
 
 }  // namespace
 
-void CompactStrings(Interpreter& in) {
+namespace {
+
+// Every root of string space, in search order (see RootCollector).
+void CollectRoots(Interpreter& in) {
   std::vector<uint32_t>& roots = in.vars.compaction_roots;
   RootCollector collect(in, roots);
   uint16_t next = in.ReadWord(layout::kTempNextFree);
@@ -178,6 +181,13 @@ void CompactStrings(Interpreter& in) {
     saved = link;
   }
   collect.AddArrays(in.ArrayStart(), in.ArrayEnd());
+}
+
+}  // namespace
+
+void CompactStrings(Interpreter& in) {
+  CollectRoots(in);
+  std::vector<uint32_t>& roots = in.vars.compaction_roots;
 
   // Moving the highest string first, each one to just below the last moved:
   // sorting by address gives the same order as searching all roots for the
@@ -198,6 +208,27 @@ void CompactStrings(Interpreter& in) {
     bottom = first - 1;
   }
   in.StringBottom() = static_cast<uint16_t>(bottom);
+}
+
+void MoveStringSpace(Interpreter& in, uint16_t new_top) {
+  CompactStrings(in);
+  uint16_t top = in.StringTop();
+  uint16_t bottom = in.StringBottom();
+  int32_t delta = int32_t{new_top} - top;
+  if (int32_t{bottom} + delta < int32_t{in.ArrayEnd()}) Fail(ErrorCode::OutOfMemory);
+  uint16_t used = static_cast<uint16_t>(top - bottom);
+  if (delta == 0) return;
+  CollectRoots(in);
+  std::memmove(in.data + static_cast<uint16_t>(bottom + 1 + delta), in.data + static_cast<uint16_t>(bottom + 1), used);
+  for (uint32_t root : in.vars.compaction_roots) {
+    uint16_t d = static_cast<uint16_t>(root);
+    StringDescriptor s = ReadDescriptor(in, d);
+    if (s.length != 0 && s.address > bottom && s.address <= top) {
+      in.WriteWord(static_cast<uint16_t>(d + 1), static_cast<uint16_t>(s.address + delta));
+    }
+  }
+  in.StringTop() = new_top;
+  in.StringBottom() = static_cast<uint16_t>(bottom + delta);
 }
 
 uint16_t MakeLiteral(Interpreter& in, uint16_t position, uint8_t terminator1, uint8_t terminator2,

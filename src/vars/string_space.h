@@ -66,6 +66,13 @@ void ClearTemps(Interpreter& in);
 // Moves every live string to the top of string space and reclaims the rest.
 void CompactStrings(Interpreter& in);
 
+// Moves string space so that it ends at `new_top` (the file layer takes or
+// gives back room below the stack): compacts it, then shifts the live
+// strings and every descriptor that points at them, and sets StringTop and
+// StringBottom. "Out of memory" (nothing changed but the compaction) when
+// the strings would not fit above ArrayEnd.
+void MoveStringSpace(Interpreter& in, uint16_t new_top);
+
 // A string literal at `position` (its opening double quote, or the first
 // character of an unquoted item): the characters up to `terminator1`,
 // `terminator2` or a zero byte become a temporary pointing into the text.

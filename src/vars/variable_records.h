@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "core/interpreter.h"
 
@@ -32,6 +33,38 @@ inline uint32_t SimpleRecordSize(const Interpreter& in, uint32_t record) {
 inline uint32_t ArrayRecordSize(const Interpreter& in, uint32_t record) {
   uint32_t length_at = record + RecordHeaderSize(in, record);
   return length_at - record + 2 + in.ReadWord(static_cast<uint16_t>(length_at));
+}
+
+// Copies within the DataArea that stay inside it whatever the addresses
+// (records or descriptors damaged through POKE wrap around at 64 KiB
+// rather than reach past it). Overlapping ranges are copied as memmove does.
+inline void CopyWithin(Interpreter& in, uint16_t to, uint16_t from, uint32_t n) {
+  if (uint32_t{to} + n <= 0x10000 && uint32_t{from} + n <= 0x10000) {
+    std::memmove(in.data + to, in.data + from, n);
+    return;
+  }
+  if (to <= from) {
+    for (uint32_t i = 0; i < n; ++i) in.data[static_cast<uint16_t>(to + i)] = in.data[static_cast<uint16_t>(from + i)];
+  } else {
+    for (uint32_t i = n; i-- > 0;) in.data[static_cast<uint16_t>(to + i)] = in.data[static_cast<uint16_t>(from + i)];
+  }
+}
+// A value image of n bytes (at most 8) read from or written to the DataArea.
+inline void ReadImage(const Interpreter& in, uint16_t at, void* out, uint32_t n) {
+  if (uint32_t{at} + n <= 0x10000) {
+    std::memcpy(out, in.data + at, n);
+    return;
+  }
+  auto* o = static_cast<uint8_t*>(out);
+  for (uint32_t i = 0; i < n; ++i) o[i] = in.data[static_cast<uint16_t>(at + i)];
+}
+inline void WriteImage(Interpreter& in, uint16_t at, const void* bytes, uint32_t n) {
+  if (uint32_t{at} + n <= 0x10000) {
+    std::memcpy(in.data + at, bytes, n);
+    return;
+  }
+  const auto* b = static_cast<const uint8_t*>(bytes);
+  for (uint32_t i = 0; i < n; ++i) in.data[static_cast<uint16_t>(at + i)] = b[i];
 }
 
 // Layout of a parameter block saved on the emulated stack while a nested

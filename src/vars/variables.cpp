@@ -439,14 +439,14 @@ void StatementSwap(Interpreter& in) {
   VariableRef v = FindVariable(in, LookupMode::Normal);
   uint8_t saved[8];
   uint8_t size = static_cast<uint8_t>(v.type);
-  std::memcpy(saved, in.data + v.address, size);
+  ReadImage(in, v.address, saved, size);
   uint16_t array_start = in.ArrayStart();
   in.Expect(',');
   VariableRef w = FindVariable(in, LookupMode::Normal);
   if (w.type != v.type) Fail(ErrorCode::TypeMismatch);
   if (in.ArrayStart() != array_start) Fail(ErrorCode::IllegalFunctionCall);
-  std::memmove(in.data + v.address, in.data + w.address, size);
-  std::memcpy(in.data + w.address, saved, size);
+  CopyWithin(in, v.address, w.address, size);
+  WriteImage(in, w.address, saved, size);
 }
 
 void StatementOption(Interpreter& in) {

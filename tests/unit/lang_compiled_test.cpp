@@ -84,28 +84,40 @@ const char* const kExpressions[] = {
     "(\"G\"+(\"H\"+(\"I\"+(\"J\"+\"K\")))))))))",
     "STRING$(200,\"X\")+STRING$(56,\"Y\")", "1:PRINT", "A%,B%", "X$ 5", "B(1,2)*B(1,2)/B(2,1)",
     "ASC(\"\")", "CHR$(300)", "SPACE$(0)+\"|\"", "LEN(X$)=3 AND LEN(Y$)=3", "NOT NOT 5",
+    // Operations fused with an integer variable or constant operand.
+    "A!+A%", "B#-A%", "A!*B%", "A%/B%", "A!/A%", "A%+32767", "A%*B%*A%*B%*1000", "A!<A%",
+    "B#>=B%", "A%=3", "A%<>3", "A(A%)+A(B%)", "A(A%-4)", "A(I%+8)", "B(A%,I%)", "A(0)", "A(10)",
+    "(A%+1)*(B%-1)", "A%+A%+A%+A%", "2-A%", "A%-2", "A%\\2+A% MOD 2",
 };
 
 class CompiledTest : public ::testing::TestWithParam<const char*> {};
 
-TEST_P(CompiledTest, MatchesTheInterpreter) {
-  Twin compiled(true), interpreted(false);
+// Each case runs with the array base 0 and with base 1.
+void Prepare(Twin& compiled, Twin& interpreted, bool base_one, const char* text) {
   for (Twin* t : {&compiled, &interpreted}) {
+    if (base_one) t->Enter("OPTION BASE 1");
     t->Enter(kSetup);
-    core::Crunch(t->in, GetParam());
+    core::Crunch(t->in, text);
   }
-  for (int run = 0; run < 4; ++run) {
-    size_t out_c = compiled.host.output().size();
-    size_t out_i = interpreted.host.output().size();
-    std::string c = compiled.Evaluate();
-    std::string i = interpreted.Evaluate();
-    ASSERT_EQ(c, i) << "run " << run;
-    ASSERT_EQ(compiled.host.output().substr(out_c), interpreted.host.output().substr(out_i)) << "run " << run;
-    ASSERT_EQ(compiled.in.exec.overflow_report_mode, interpreted.in.exec.overflow_report_mode);
-    // Memory below the stack: tables, strings, temporaries.
-    uint16_t limit = compiled.in.StackLimit();
-    ASSERT_EQ(limit, interpreted.in.StackLimit());
-    ASSERT_EQ(std::memcmp(compiled.in.data, interpreted.in.data, limit), 0) << "run " << run;
+}
+
+TEST_P(CompiledTest, MatchesTheInterpreter) {
+  for (bool base_one : {false, true}) {
+    Twin compiled(true), interpreted(false);
+    Prepare(compiled, interpreted, base_one, GetParam());
+    for (int run = 0; run < 4; ++run) {
+      size_t out_c = compiled.host.output().size();
+      size_t out_i = interpreted.host.output().size();
+      std::string c = compiled.Evaluate();
+      std::string i = interpreted.Evaluate();
+      ASSERT_EQ(c, i) << "run " << run;
+      ASSERT_EQ(compiled.host.output().substr(out_c), interpreted.host.output().substr(out_i)) << "run " << run;
+      ASSERT_EQ(compiled.in.exec.overflow_report_mode, interpreted.in.exec.overflow_report_mode);
+      // Memory below the stack: tables, strings, temporaries.
+      uint16_t limit = compiled.in.StackLimit();
+      ASSERT_EQ(limit, interpreted.in.StackLimit());
+      ASSERT_EQ(std::memcmp(compiled.in.data, interpreted.in.data, limit), 0) << "run " << run;
+    }
   }
 }
 
@@ -116,23 +128,24 @@ const char* const kAssignments[] = {
     "A(A%)=1/0", "C$(1)=\"LIT\"+C$(1)", "A!=A%", "A%=A!*2.7", "X$=LEFT$(Y$,2)", "NEWONE=NEWONE+1",
     "Y$=MID$(Y$+Y$,2,3)", "A%=X$", "X$=5", "B#=B#/3", "B(2,2)=B(1,2)+A(3)", "A%=-A%", "X$=X$",
     "Y$=\"\"", "A(0)=RND", "A%=1:B%=2", "Z=Z+1 5",
+    "A%=0", "A!=0", "B#=1#", "A(I%)=0", "A(A%-4)=1", "A(A%+8)=1", "B(I%,A%)=2.5", "A%=A%+32767",
+    "A%=7", "A!=A!+A%", "B#=B#*A%",
 };
 
 class CompiledAssignmentTest : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(CompiledAssignmentTest, MatchesTheInterpreter) {
-  Twin compiled(true), interpreted(false);
-  for (Twin* t : {&compiled, &interpreted}) {
-    t->Enter(kSetup);
-    core::Crunch(t->in, GetParam());
-  }
-  for (int run = 0; run < 4; ++run) {
-    size_t out_c = compiled.host.output().size();
-    size_t out_i = interpreted.host.output().size();
-    ASSERT_EQ(compiled.Assign(), interpreted.Assign()) << "run " << run;
-    ASSERT_EQ(compiled.host.output().substr(out_c), interpreted.host.output().substr(out_i)) << "run " << run;
-    uint16_t limit = compiled.in.StackLimit();
-    ASSERT_EQ(std::memcmp(compiled.in.data, interpreted.in.data, limit), 0) << "run " << run;
+  for (bool base_one : {false, true}) {
+    Twin compiled(true), interpreted(false);
+    Prepare(compiled, interpreted, base_one, GetParam());
+    for (int run = 0; run < 4; ++run) {
+      size_t out_c = compiled.host.output().size();
+      size_t out_i = interpreted.host.output().size();
+      ASSERT_EQ(compiled.Assign(), interpreted.Assign()) << "run " << run;
+      ASSERT_EQ(compiled.host.output().substr(out_c), interpreted.host.output().substr(out_i)) << "run " << run;
+      uint16_t limit = compiled.in.StackLimit();
+      ASSERT_EQ(std::memcmp(compiled.in.data, interpreted.in.data, limit), 0) << "run " << run;
+    }
   }
 }
 

@@ -180,6 +180,31 @@ TEST_F(StringSpaceTest, ConcatenationRereadsItsOperandsAfterCompaction) {
   EXPECT_EQ(Text(b), std::string(100, 'B'));
 }
 
+TEST_F(StringSpaceTest, StringSpaceMovesWithItsStrings) {
+  Run("A$=\"FIRST\"+\"\":DIM B$(2):B$(1)=\"SECOND\"+\"\"");
+  Garbage("GARBAGE");
+  uint16_t temp = vars::MakeTempString(*in, "TEMP", 4);
+  uint16_t top = in->StringTop();
+  vars::MoveStringSpace(*in, static_cast<uint16_t>(top - 300));
+  EXPECT_EQ(in->StringTop(), top - 300);
+  EXPECT_EQ(in->StringTop() - in->StringBottom(), 15);  // 5 + 6 + 4 live bytes
+  EXPECT_EQ(Text(VariableDescriptor("A$")), "FIRST");
+  EXPECT_EQ(Text(VariableDescriptor("B$(1)")), "SECOND");
+  EXPECT_EQ(Text(temp), "TEMP");
+  vars::MoveStringSpace(*in, top);
+  EXPECT_EQ(in->StringTop(), top);
+  EXPECT_EQ(Text(VariableDescriptor("A$")), "FIRST");
+  EXPECT_EQ(Text(temp), "TEMP");
+  try {
+    vars::MoveStringSpace(*in, static_cast<uint16_t>(in->ArrayEnd() + 10));
+    FAIL() << "no error";
+  } catch (const BasicError& e) {
+    EXPECT_EQ(e.code(), static_cast<uint8_t>(ErrorCode::OutOfMemory));
+  }
+  EXPECT_EQ(in->StringTop(), top);
+  EXPECT_EQ(Text(VariableDescriptor("B$(1)")), "SECOND");
+}
+
 TEST_F(StringSpaceTest, AnUnquotedItemEndsAtItsTerminatorWithoutTrailingBlanks) {
   const char text[] = "AB CD  ,EF";
   std::memcpy(in->data + layout::kLineBuffer, text, sizeof text);

@@ -1,0 +1,63 @@
+// Arbitrary lines typed at a fresh interpreter: direct statements run at
+// once, numbered lines form a program that RUN then runs. A Break arrives
+// after a budget of statements, so that endless loops end, and the session
+// ends when the keys run out. Beyond "no crash, nothing outside the
+// DataArea" it checks the layout invariants between the tables and that
+// the string temporaries stay within their slots.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "console/keyboard.h"
+#include "core/interpreter.h"
+#include "platform/host_io.h"
+
+namespace {
+
+void Check(bool ok) {
+  if (!ok) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // Typed text: a line end is Enter, and braces stay literal. A Break
+  // follows every line: the typist presses it a few thousand statements
+  // later, which ends a direct statement that would run forever (and does
+  // nothing at the prompt).
+  std::string script;
+  size_t lines = 0;
+  for (size_t i = 0; i < size && i < 1500; ++i) {
+    uint8_t c = data[i];
+    if (c == '\n') {
+      if (++lines > 12) break;
+      script += "\n{CTRL+BREAK}";
+    } else if (c == '{') {
+      script += "{{";
+    } else if (c >= 0x20 && c < 0x7F) {
+      script += static_cast<char>(c);
+    }
+  }
+  // Each key after the first waits for a few thousand statements, so the
+  // Breaks end a program that would run forever.
+  script += "\n{CTRL+BREAK}RUN\n{CTRL+BREAK}{CTRL+BREAK}";
+
+  zz::HostSetup setup;
+  setup.use_key_script = true;
+  if (zz::console::ParseKeyScript(script, setup.key_script)) std::abort();
+  zz::platform::MemoryHostIo host;
+  zz::Interpreter in(host, setup);
+  in.Run(std::string_view());
+
+  namespace layout = zz::core::layout;
+  Check(in.TextStart() + 2 <= in.VariableStart());
+  Check(in.VariableStart() <= in.ArrayStart());
+  Check(in.ArrayStart() <= in.ArrayEnd());
+  Check(in.ArrayEnd() <= in.StringBottom());
+  Check(in.StringBottom() <= in.StringTop());
+  uint16_t next_temp = in.ReadWord(layout::kTempNextFree);
+  Check(next_temp >= layout::kTempDescriptors && next_temp <= layout::kTempDescriptorsEnd);
+  Check(in.eval.nesting == 0);
+  return 0;
+}
