@@ -201,6 +201,12 @@ class Compiler {
       if (next != nullptr && integer && next->code == kArith) {
         op.code = var ? kArithVar : kArithConst;
         op.aux = next->aux;
+        if (!var) {
+          // The constant as a single too, for a single left operand.
+          uint32_t bits = num::IntToSingle(op.constant.i).bits;
+          op.c = static_cast<uint16_t>(bits);
+          op.d = static_cast<uint16_t>(bits >> 16);
+        }
         ++i;
       } else if (next != nullptr && integer && next->code == kRelation && next->b == 0) {
         op.code = var ? kRelVar : kRelConst;
@@ -616,6 +622,7 @@ void Execute(Interpreter& in, const CompiledOp* op, const CompiledOp* end, Value
   Slot stack[kMaxDepth + 2];
   Slot* top = stack;  // the topmost value; stack[0] stands below the first
   Slot arith_right;   // the integer operand of a fused operation
+  num::Single right_single;  // the same as a single
   ExecState& x = in.exec;
   x.overflow_report_mode = 0;
   // Threaded dispatch: every operation ends in a jump of its own, which
@@ -844,16 +851,18 @@ void Execute(Interpreter& in, const CompiledOp* op, const CompiledOp* end, Value
         int16_t b;
         std::memcpy(&b, in.data + op->a, 2);
         arith_right.bits = static_cast<uint16_t>(b);
+        right_single = num::IntToSingle(b);
         goto arith_with_right;
       }
       op_kArithConst:
         arith_right.bits = static_cast<uint16_t>(op->constant.i);
+        right_single = num::Single{op->c | (uint32_t{op->d} << 16)};
       arith_with_right: {
         int16_t r;
         if (top->IsInt() && op->aux != 0xEC && IntegerArith(op->aux, top->Int(), arith_right.Int(), r)) {
           SetInt(top, r);
         } else if (top->type == ValueType::Single) {
-          num::Single b = num::IntToSingle(arith_right.Int());
+          num::Single b = right_single;
           num::Single a{static_cast<uint32_t>(top->bits)};
           num::SingleResult v = op->aux == token::kPlus    ? num::AddSingle(a, b)
                                 : op->aux == token::kMinus ? num::SubSingle(a, b)

@@ -2,21 +2,21 @@
 
 #include <cstring>
 
+#include "core/compiled_expression.h"
 #include "core/control_stack.h"
+#include "core/data_area.h"
 #include "core/dispatch.h"
 #include "core/errors.h"
-#include "core/interpreter.h"
-#include "core/compiled_expression.h"
 #include "core/evaluator_internal.h"
+#include "core/interpreter.h"
 #include "core/user_functions.h"
-#include "core/data_area.h"
 #include "io/stream.h"
 #include "numeric/math_functions.h"
 #include "numeric/number_convert.h"
 #include "numeric/number_ops.h"
+#include "vars/string_functions.h"
 #include "vars/string_space.h"
 #include "vars/variable_records.h"
-#include "vars/string_functions.h"
 
 namespace zz::core {
 
@@ -324,7 +324,6 @@ Value Operand(Interpreter& in) {
   }
 }
 
-int16_t IntegerOperand(const Value& v) { return IntegerOf(v); }
 
 Value Eval(Interpreter& in, uint8_t level) {
   NestingGuard guard(in);
@@ -395,11 +394,11 @@ Value Eval(Interpreter& in, uint8_t level) {
       continue;
     }
     if (c >= 0xEE) {  // AND OR XOR EQV IMP MOD "\"
-      int16_t a = IntegerOperand(left);
+      int16_t a = IntegerOf(left);
       Reserve(in, 2);
       Value right = Eval(in, precedence);
       Unreserve(in, 2);
-      int16_t b = IntegerOperand(right);
+      int16_t b = IntegerOf(right);
       switch (c) {
         case 0xEE: left = Value::Integer(static_cast<int16_t>(a & b)); break;
         case 0xEF: left = Value::Integer(static_cast<int16_t>(a | b)); break;
