@@ -1,13 +1,22 @@
 #include "core/compiled_expression.h"
 
 #include <cstring>
+#include <cstdio>
+#include <cstdlib>
 
+#include "core/control_flow.h"
+#include "core/control_frames.h"
 #include "core/control_stack.h"
 #include "core/dispatch.h"
 #include "core/evaluator.h"
 #include "core/evaluator_internal.h"
 #include "core/functions.h"
 #include "core/interpreter.h"
+#include "core/loop_scan.h"
+#include "core/loops.h"
+#include "core/program_store.h"
+#include "core/run_control.h"
+#include "core/text_scan.h"
 #include "numeric/math_functions.h"
 #include "numeric/number_ops.h"
 #include "vars/string_functions.h"
@@ -62,12 +71,37 @@ enum Code : uint8_t {
   kElement1,    // one-dimensional kElement: elements from c, d of them, type b
   kElementRef1, // one-dimensional kElementRef
   kStoreConst,  // kConst then kStore
+  kReturn,      // the end of an expression: its value is the result
+  // Statements. A statement's list starts with kStmt and ends in an
+  // operation that moves the text pointer on; from there the next
+  // statement's list runs if it is compiled.
+  kStmt,        // the statement loop's work at the statement start a (aux 1:
+                // a line's terminator); b: emulated stack words it may need
+  kEndStmt,     // on at a
+  kGotoLine,    // jump through the line constant at a
+  kGosub,       // GOSUB through the line constant at a
+  kGosubReturn, // RETURN without a line number
+  kJumpIfZero,  // pop a number; zero: on b operations further
+  kTakeBranch,  // IF's branch at a, run as IF runs it
+  kForInit,     // FOR: top to type aux; drop the record of the loop with
+                // variable a and end b
+  kForceType,   // top to type aux
+  kForSetup,    // FOR with initial, limit and step on the stack: variable a
+                // (type aux), end b, NEXT at c in line d
+  kNext,        // one name of a NEXT: position a, variable b (0: any); aux 1:
+                // the list's last
+  kWhileEnter,  // WHILE's record: condition at a, WEND at b
+  kWhileTest,   // pop the condition: true: on at a; false: leave to the WEND
+                // at b in line c
+  kWend,        // WEND naming position a, its statement ending at b
 };
 
 // Deepest the value stack of a compiled expression may grow.
 constexpr int kMaxDepth = 24;
 // Longest expression, in operations, that is worth compiling.
 constexpr size_t kMaxOps = 200;
+// And the longest statement.
+constexpr size_t kMaxStatementOps = 400;
 // When the pool outgrows this, it starts afresh.
 constexpr size_t kMaxPool = 1u << 20;
 
@@ -141,27 +175,58 @@ class Compiler {
   // interpreter's.
   bool CompileAssignment(CompiledEntry& e) {
     size_t first = code_.size();
+    if (!AssignmentOps()) return Abandon(first);
+    return Finish(e, first);
+  }
+
+  // The statement that starts at `start` (the ":" or line terminator
+  // before it), as the statement loop runs it.
+  bool CompileStatement(CompiledEntry& e, uint16_t start) {
+    size_t first = code_.size();
+    uint8_t b = d_[start];
+    bool line_start = b == 0;
+    uint16_t q = static_cast<uint16_t>(start + 1);
+    if (line_start) {
+      if (in_.ReadWord(q) == 0) return false;
+      line_ = in_.ReadWord(static_cast<uint16_t>(q + kLineNumberOffset));
+      q = static_cast<uint16_t>(q + kLineTextOffset);
+    } else if (b == ':') {
+      line_ = in_.CurrentLine();
+    } else {
+      return false;
+    }
+    if (!Emit(kStmt, 0, 0, line_start ? 1 : 0, start)) return false;
+    need_ = 0;
+    depth_ = 0;
+    if (!Statement(SkipBlanks(q)) || code_.size() - first > kMaxStatementOps) return Abandon(first);
+    code_[first].b = need_;
+    e.code = static_cast<uint32_t>(first);
+    e.length = static_cast<uint16_t>(code_.size() - first);
+    e.stack_words = need_;
+    return true;
+  }
+
+ private:
+  bool AssignmentOps() {
     vars::StoredName name;
     uint16_t after;
-    if (!vars::PeekName(in_, p_, name, after)) return Abandon(first);
+    if (!vars::PeekName(in_, p_, name, after)) return false;
     p_ = after;
     auto type = static_cast<ValueType>(name.type);
     uint8_t c = Peek();
     uint16_t address = 0;
     if (c == '(' || c == '[') {
-      if (!Subscripts(name, kElementRef)) return Abandon(first);
+      if (!Subscripts(name, kElementRef)) return false;
     } else {
       address = vars::PeekSimple(in_, name);
-      if (address == 0) return Abandon(first);
+      if (address == 0) return false;
     }
-    if (!Expect(token::kEqual)) return Abandon(first);
+    if (!Expect(token::kEqual)) return false;
     Kind kind;
-    if (!Expression(0, kind) || IsString(kind) != (type == ValueType::String)) return Abandon(first);
-    if (!Emit(kStore, address == 0 ? 2 : 1, 0, name.type, address)) return Abandon(first);
-    return Finish(e, first);
+    if (!Expression(0, kind) || IsString(kind) != (type == ValueType::String)) return false;
+    return Emit(kStore, address == 0 ? 2 : 1, 0, name.type, address);
   }
 
- private:
   bool Abandon(size_t first) {
     code_.resize(first);
     return false;
@@ -170,6 +235,7 @@ class Compiler {
   bool Finish(CompiledEntry& e, size_t first) {
     if (code_.size() - first > kMaxOps) return Abandon(first);
     Fuse(first);
+    if (!Emit(kReturn, 0, 0)) return Abandon(first);
     Peek();
     e.end = p_;
     e.code = static_cast<uint32_t>(first);
@@ -494,6 +560,214 @@ class Compiler {
     }
   }
 
+  // --- statements ---
+
+  uint16_t SkipBlanks(uint16_t p) const {
+    while (IsBlank(d_[p])) p = static_cast<uint16_t>(p + 1);
+    return p;
+  }
+  static bool IsStatementEnd(uint8_t c) { return c == 0 || c == ':'; }
+  static bool IsLineConstant(uint8_t c) { return c == token::kLineNumber || c == token::kLinePointer; }
+
+  void Need(uint16_t words) {
+    if (words > need_) need_ = words;
+  }
+
+  // An expression from text position `at`: its kind, the stack words its
+  // evaluation may need, and where it ends (the next non-blank character).
+  bool Expr(uint16_t at, Kind& kind, uint16_t& words, uint16_t& end) {
+    p_ = at;
+    words_ = max_words_ = nesting_ = 0;
+    size_t first = code_.size();
+    if (!Expression(0, kind)) return false;
+    Fuse(first);
+    words = static_cast<uint16_t>(max_words_ + 1);
+    end = SkipBlanks(p_);
+    return true;
+  }
+
+  // The statement whose first character is at p (after the loop's fetch).
+  bool Statement(uint16_t p) {
+    uint8_t c = d_[p];
+    if (IsStatementEnd(c)) return EndAt(p);
+    if (ConstantLength(c) != 0) return false;
+    if (c < 0x81) return Assignment(p);
+    uint16_t after = SkipBlanks(static_cast<uint16_t>(p + 1));
+    switch (c) {
+      case token::kFor: return For(after);
+      case token::kNext: return Next(after);
+      case kLet: return Assignment(after);
+      case token::kGoto: return Goto(after);
+      case token::kIf: return If(after);
+      case token::kGosub: return Gosub(after);
+      case kReturnToken: return IsStatementEnd(d_[after]) && Emit(kGosubReturn, 0, 0);
+      case token::kRem: return EndAt(SkipToLineEnd(in_, after, TextScanner::Mode::Rem));
+      case token::kElse: return EndAt(SkipToLineEnd(in_, after, TextScanner::Mode::Code));
+      case token::kData: return EndAt(SkipStatement(in_, after, TextScanner::Mode::Data));
+      case token::kWhile: return While(after);
+      case kWendToken: return Wend(after);
+      default: return false;
+    }
+  }
+
+  bool EndAt(uint16_t p) { return Emit(kEndStmt, 0, 0, 0, p); }
+
+  // target = expression; the statement must end after it.
+  bool Assignment(uint16_t at) {
+    size_t first = code_.size();
+    p_ = at;
+    words_ = max_words_ = nesting_ = 0;
+    if (!AssignmentOps()) return false;
+    Fuse(first);
+    Need(static_cast<uint16_t>(max_words_ + 1));
+    uint16_t end = SkipBlanks(p_);
+    return IsStatementEnd(d_[end]) && EndAt(end);
+  }
+
+  bool Goto(uint16_t at) { return IsLineConstant(d_[at]) && Emit(kGotoLine, 0, 0, 0, at); }
+
+  bool Gosub(uint16_t at) {
+    if (!IsLineConstant(d_[at])) return false;
+    Need(3);
+    return Emit(kGosub, 0, 0, 0, at);
+  }
+
+  // What IF's TakeBranch does at p.
+  bool Branch(uint16_t p) {
+    uint8_t c = d_[p];
+    if (IsStatementEnd(c)) return EndAt(p);
+    if (IsLineConstant(c)) return Emit(kGotoLine, 0, 0, 0, p);
+    if (c == token::kGoto && Goto(SkipBlanks(static_cast<uint16_t>(p + 1)))) return true;
+    if (c >= 'A' && c <= 'Z') {
+      size_t mark = code_.size();
+      if (Assignment(p)) return true;
+      code_.resize(mark);
+      depth_ = 0;
+    }
+    return Emit(kTakeBranch, 0, 0, 0, p);
+  }
+
+  bool If(uint16_t at) {
+    Kind kind;
+    uint16_t words, end;
+    if (!Expr(at, kind, words, end) || IsString(kind)) return false;
+    Need(words);
+    uint16_t q = end;
+    if (d_[q] == ',') q = SkipBlanks(static_cast<uint16_t>(q + 1));
+    uint16_t branch;
+    if (d_[q] == token::kGoto) {
+      branch = q;  // the branch is the GOTO statement
+    } else if (d_[q] == token::kThen) {
+      branch = SkipBlanks(static_cast<uint16_t>(q + 1));
+    } else {
+      return false;
+    }
+    size_t jump = code_.size();
+    if (!Emit(kJumpIfZero, 1, 0) || !Branch(branch)) return false;
+    code_[jump].b = static_cast<uint16_t>(code_.size() - jump);
+    ElseSearch found = FindElse(in_, branch);
+    if (!found.found) return EndAt(found.position);
+    return Branch(SkipBlanks(static_cast<uint16_t>(found.position + 1)));
+  }
+
+  // The loop's end as FOR or WHILE finds it, or false where the search
+  // fails (the interpreter then reports it). The search names lines after
+  // the current one, so it runs with this statement's line.
+  bool LoopEndOf(uint16_t from, LoopKind kind, LoopEnd& found) {
+    uint16_t saved = in_.CurrentLine();
+    in_.CurrentLine() = line_;
+    bool ok = true;
+    try {
+      found = ScanForLoopEnd(in_, from, kind);
+    } catch (const BasicError&) {
+      ok = false;
+    }
+    in_.CurrentLine() = saved;
+    return ok;
+  }
+
+  bool For(uint16_t at) {
+    vars::StoredName name;
+    uint16_t after;
+    if (!vars::PeekName(in_, at, name, after)) return false;
+    if (d_[after] == '(' || d_[after] == '[' || d_[after] != token::kEqual) return false;
+    auto type = static_cast<ValueType>(name.type);
+    if (type != ValueType::Integer && type != ValueType::Single) return false;
+    uint16_t variable = vars::PeekSimple(in_, name);
+    if (variable == 0) return false;
+    Kind kind;
+    uint16_t words, to;
+    if (!Expr(static_cast<uint16_t>(after + 1), kind, words, to) || IsString(kind)) return false;
+    Need(words);
+    uint16_t end = SkipStatement(in_, to);
+    if (!Emit(kForInit, 1, 1, name.type, variable, end)) return false;
+    if (d_[to] != kTo) return false;
+    Need(8);
+    uint16_t stop;
+    if (!Expr(static_cast<uint16_t>(to + 1), kind, words, stop) || IsString(kind)) return false;
+    Need(words);
+    if (!Emit(kForceType, 1, 1, name.type)) return false;
+    if (d_[stop] == kStep) {
+      if (!Expr(static_cast<uint16_t>(stop + 1), kind, words, stop) || IsString(kind)) return false;
+      Need(words);
+      if (!Emit(kForceType, 1, 1, name.type)) return false;
+    } else {
+      if (!Emit(kConst, 0, 1)) return false;
+      code_.back().constant = type == ValueType::Integer ? num::Number(int16_t{1}) : num::Number(num::IntToSingle(1));
+    }
+    if (!IsStatementEnd(d_[stop])) return false;
+    LoopEnd next;
+    if (!LoopEndOf(end, LoopKind::For, next)) return false;
+    if (!Emit(kForSetup, 3, 0, name.type, variable, end)) return false;
+    code_.back().c = next.position;
+    code_.back().d = next.line;
+    return true;
+  }
+
+  bool Next(uint16_t at) {
+    uint16_t p = at;
+    for (int items = 0; items < 16; ++items) {
+      uint16_t key = 0;
+      uint16_t q = p;
+      if (!IsStatementEnd(d_[p])) {
+        vars::StoredName name;
+        if (!vars::PeekName(in_, p, name, q) || d_[q] == '(' || d_[q] == '[') return false;
+        key = vars::PeekSimple(in_, name);
+        if (key == 0) return false;
+      }
+      bool last = d_[q] != ',';
+      if (last && !IsStatementEnd(d_[q])) return false;
+      if (!Emit(kNext, 0, 0, last ? 1 : 0, p, key)) return false;
+      if (last) return EndAt(q);
+      p = SkipBlanks(static_cast<uint16_t>(q + 1));
+    }
+    return false;
+  }
+
+  bool While(uint16_t condition) {
+    LoopEnd wend;
+    if (!LoopEndOf(condition, LoopKind::While, wend)) return false;
+    if (!Emit(kWhileEnter, 0, 0, 0, condition, wend.position)) return false;
+    Kind kind;
+    uint16_t words, end;
+    if (!Expr(condition, kind, words, end) || IsString(kind) || !IsStatementEnd(d_[end])) return false;
+    Need(static_cast<uint16_t>(words + 4));
+    if (!Emit(kWhileTest, 1, 0, 0, end, wend.position)) return false;
+    code_.back().c = wend.line;
+    return true;
+  }
+
+  bool Wend(uint16_t at) {
+    if (!IsStatementEnd(d_[at])) return false;
+    return Emit(kWend, 0, 0, 0, WendPosition(in_, at), at);
+  }
+
+  static constexpr uint8_t kLet = 0x88;
+  static constexpr uint8_t kReturnToken = 0x8E;
+  static constexpr uint8_t kWendToken = 0xB2;
+  static constexpr uint8_t kTo = 0xCC;
+  static constexpr uint8_t kStep = 0xCF;
+
   Interpreter& in_;
   const uint8_t* d_;
   std::vector<CompiledOp>& code_;
@@ -503,6 +777,8 @@ class Compiler {
   int words_ = 0;
   int max_words_ = 0;
   int nesting_ = 0;
+  uint16_t need_ = 0;  // stack words a statement may need
+  uint16_t line_ = 0;  // the statement's line
 };
 
 [[noreturn]] void Raise(int code) { throw BasicError(static_cast<uint8_t>(code)); }
@@ -618,7 +894,28 @@ bool IntegerArith(uint8_t token, int16_t a, int16_t b, int16_t& r) {
 
 // No operation evaluates an expression in turn, so nothing compiles while
 // this runs and the pool the ops lie in stays where it is.
-void Execute(Interpreter& in, const CompiledOp* op, const CompiledOp* end, Value& result) {
+// The entry of the statement starting at text position p.
+inline size_t StatementSlot(uint16_t p) { return (p ^ (p >> 11)) & (kCompiledStatements - 1); }
+
+inline uint64_t Stamp(const Interpreter& in) {
+  return (uint64_t{in.eval.compiled.epoch} << 32) | in.vars.generation;
+}
+
+// A number on the stack converted to type t as FOR converts its values.
+void ForceSlot(Interpreter& in, Slot* s, ValueType t) {
+  if (s->type == t) return;
+  Value v = ValueOf(*s);
+  ForceType(in, v, t);
+  SetNumber(s, v.number);
+}
+
+bool SlotIsZero(const Slot& s) { return s.IsInt() ? static_cast<uint16_t>(s.bits) == 0 : NumberOf(s).IsZero(); }
+
+// Runs an expression's list (to its kReturn, leaving the value in
+// `result`) or a statement's (and the statements after it, as long as they
+// are compiled and due, then returns with the text pointer on the next
+// statement's start).
+void Execute(Interpreter& in, const CompiledOp* op, Value& result) {
   Slot stack[kMaxDepth + 2];
   Slot* top = stack;  // the topmost value; stack[0] stands below the first
   Slot arith_right;   // the integer operand of a fused operation
@@ -633,15 +930,16 @@ void Execute(Interpreter& in, const CompiledOp* op, const CompiledOp* end, Value
       &&op_kRelation, &&op_kConcat, &&op_kCall, &&op_kRndAlone, &&op_kErr, &&op_kErl, &&op_kLeft,
       &&op_kRight, &&op_kMid, &&op_kInstr, &&op_kRepeat, &&op_kElementRef, &&op_kStore,
       &&op_kArithVar, &&op_kArithConst, &&op_kRelVar, &&op_kRelConst, &&op_kLoadSub, &&op_kElement1,
-      &&op_kElementRef1, &&op_kStoreConst,
+      &&op_kElementRef1, &&op_kStoreConst, &&op_kReturn, &&op_kStmt, &&op_kEndStmt, &&op_kGotoLine,
+      &&op_kGosub, &&op_kGosubReturn, &&op_kJumpIfZero, &&op_kTakeBranch, &&op_kForInit, &&op_kForceType,
+      &&op_kForSetup, &&op_kNext, &&op_kWhileEnter, &&op_kWhileTest, &&op_kWend,
   };
-  static_assert(sizeof kLabels / sizeof kLabels[0] == kStoreConst + 1);
-#define ZZ_NEXT()                 \
-  do {                            \
-    if (++op == end) goto done;   \
-    goto* kLabels[op->code];      \
+  static_assert(sizeof kLabels / sizeof kLabels[0] == kWend + 1);
+#define ZZ_NEXT()             \
+  do {                        \
+    ++op;                     \
+    goto* kLabels[op->code];  \
   } while (0)
-  if (op == end) goto done;
   goto* kLabels[op->code];
   {
       op_kConst:
@@ -922,8 +1220,158 @@ void Execute(Interpreter& in, const CompiledOp* op, const CompiledOp* end, Value
         if (op->a == 0) --top;
         ZZ_NEXT();
       }
+      op_kReturn:
+        goto done;
+      op_kStmt: {
+        // Anything the loop must do first (a trap, a poll, a trace, the
+        // program's end, a stack too full to be sure of) is its own.
+        if (x.pending_trap_count != 0 || in.event_flag.load(std::memory_order_relaxed) != 0) return;
+        if (!HasStackRoom(in.ReadWord(layout::kStackLimit), x.stack_pointer, op->b)) return;
+        if (op->aux) {
+          uint16_t next = static_cast<uint16_t>(op->a + 1);
+          if (x.trace || in.ReadWord(next) == 0) return;
+          in.WriteWord(layout::kCurrentLine, in.ReadWord(static_cast<uint16_t>(next + kLineNumberOffset)));
+        }
+        x.statement_stack = x.stack_pointer;
+        x.statement_start = op->a;
+        ZZ_NEXT();
+      }
+      op_kEndStmt:
+        x.text_pointer = op->a;
+        goto next_statement;
+      op_kGotoLine: {
+        uint16_t t = op->a;
+        if (in.data[t] == token::kLinePointer) {
+          x.text_pointer = in.ReadWord(static_cast<uint16_t>(t + 1));
+          x.program_running = true;
+        } else {
+          // The first jump looks the line up and rewrites the constant.
+          x.text_pointer = t;
+          in.CurrentChar();
+          JumpToLine(in);
+        }
+        goto next_statement;
+      }
+      op_kGosub: {
+        uint16_t t = op->a;
+        CheckStackRoom(in, 3);
+        if (in.data[t] == token::kLinePointer) {
+          PushGosubFrame(in, 0, in.CurrentLine(), static_cast<uint16_t>(t + 3));
+          x.text_pointer = in.ReadWord(static_cast<uint16_t>(t + 1));
+          x.program_running = true;
+        } else {
+          x.text_pointer = t;
+          in.CurrentChar();
+          PushGosubFrame(in, 0, in.CurrentLine(), x.constant.after);
+          JumpToLine(in);
+        }
+        goto next_statement;
+      }
+      op_kGosubReturn: {
+        GosubReturn r = PopGosubFrame(in);
+        in.CurrentLine() = r.line;
+        uint8_t b = in.data[r.position];
+        x.text_pointer = (b == 0 || b == ':') ? r.position : SkipStatement(in, r.position);
+        goto next_statement;
+      }
+      op_kJumpIfZero: {
+        bool zero = SlotIsZero(*top);
+        --top;
+        if (zero) {
+          op += op->b;
+          goto* kLabels[op->code];
+        }
+        ZZ_NEXT();
+      }
+      op_kTakeBranch:
+        x.text_pointer = op->a;
+        TakeBranch(in);
+        goto next_statement;
+      op_kForInit:
+        ForceSlot(in, top, static_cast<ValueType>(op->aux));
+        ReplaceSameForLoop(in, op->a, op->b);
+        ZZ_NEXT();
+      op_kForceType:
+        ForceSlot(in, top, static_cast<ValueType>(op->aux));
+        ZZ_NEXT();
+      op_kForSetup: {
+        auto type = static_cast<ValueType>(op->aux);
+        uint16_t next_position = op->c;
+        uint16_t frame = PushForFrame(in, op->a, type, NumberOf(top[-1]), NumberOf(top[0]), next_position, op->b);
+        StoreValue(in, {op->a, type}, ValueOf(top[-2]));
+        top -= 3;
+        in.CurrentLine() = op->d;
+        if (LoopFinished(in, frame)) ForSkipped(in, frame, next_position);
+        goto next_statement;
+      }
+      op_kNext: {
+        uint16_t key = op->b;
+        uint16_t at = x.stack_pointer;
+        uint16_t frame;
+        if (at < in.ReadWord(layout::kStackTop) && in.data[static_cast<uint16_t>(at + 1)] == kForMarker &&
+            (key == 0 || in.ReadWord(static_cast<uint16_t>(at + kForVariable)) == key)) {
+          frame = at;
+        } else {
+          FrameSearch found = FindForFrame(in, key);
+          if (!found.found) Fail(ErrorCode::NextWithoutFor);
+          frame = found.at;
+        }
+        x.stack_pointer = frame;
+        if (in.ReadWord(static_cast<uint16_t>(frame + kForNextPosition)) != op->a) Fail(ErrorCode::NextWithoutFor);
+        if (in.data[static_cast<uint16_t>(frame + kForLoopType)] == kIntegerLoop) {
+          uint16_t variable = in.ReadWord(static_cast<uint16_t>(frame + kForVariable));
+          int32_t v = static_cast<int16_t>(in.ReadWord(variable)) +
+                      static_cast<int16_t>(in.ReadWord(static_cast<uint16_t>(frame + kForIntegerStep)));
+          if (v < -32768 || v > 32767) Fail(ErrorCode::Overflow);
+          in.WriteWord(variable, static_cast<uint16_t>(v));
+          int16_t now = static_cast<int16_t>(in.ReadWord(variable));
+          int16_t limit = static_cast<int16_t>(in.ReadWord(static_cast<uint16_t>(frame + kForIntegerLimit)));
+          int8_t sign = static_cast<int8_t>(in.data[static_cast<uint16_t>(frame + kForStepSign)]);
+          if ((now > limit) - (now < limit) != sign) {
+            in.CurrentLine() = in.ReadWord(static_cast<uint16_t>(frame + kForLine));
+            x.text_pointer = in.ReadWord(static_cast<uint16_t>(frame + kForEnd));
+            goto next_statement;
+          }
+        } else {
+          StepVariable(in, frame);
+          if (!LoopFinished(in, frame)) goto next_statement;
+        }
+        x.stack_pointer = static_cast<uint16_t>(frame + kForFrameSize);
+        ZZ_NEXT();
+      }
+      op_kWhileEnter:
+        EnterWhileLoop(in, op->a, op->b);
+        ZZ_NEXT();
+      op_kWhileTest: {
+        bool zero = SlotIsZero(*top);
+        --top;
+        if (!zero) {
+          x.text_pointer = op->a;
+        } else {
+          LeaveWhileLoop(in, op->b, op->c);
+        }
+        goto next_statement;
+      }
+      op_kWend:
+        x.text_pointer = op->b;
+        WendAt(in, op->a);
+        goto next_statement;
   }
 #undef ZZ_NEXT
+next_statement: {
+  // Operations that ran the interpreter may have compiled (and so moved
+  // the pool) or changed the tables: nothing of the finished statement's
+  // list is used from here on.
+  const CompiledExpressions& c = in.eval.compiled;
+  uint16_t p = x.text_pointer;
+  const CompiledEntry& e = c.statements[StatementSlot(p)];
+  if (e.stamp == Stamp(in) && e.tag == p && e.state == kCompiled) [[likely]] {
+    top = stack;
+    op = c.code.data() + e.code;
+    goto* kLabels[op->code];
+  }
+  return;
+}
 done:
   if (top == stack) return;
   if (top->type == ValueType::String) {
@@ -937,6 +1385,22 @@ done:
 }  // namespace
 
 namespace {
+
+// Makes the pool ready for an entry about to compile: emptied when it holds
+// the code of an older generation or has grown too big.
+void PreparePool(Interpreter& in, CompiledEntry& e) {
+  CompiledExpressions& c = in.eval.compiled;
+  uint32_t generation = in.vars.generation;
+  if (c.code_generation != generation || c.code.size() > kMaxPool) {
+    if (c.code.size() > kMaxPool) {
+      // Entries of this generation point into the old pool.
+      ++c.epoch;
+      e.stamp = (uint64_t{c.epoch} << 32) | generation;
+    }
+    c.code.clear();
+    c.code_generation = generation;
+  }
+}
 
 // The entry for the text at `key`, compiled if this is its second visit;
 // nullptr when the interpreter must do the work.
@@ -958,16 +1422,7 @@ const CompiledEntry* Lookup(Interpreter& in, uint16_t key, bool assignment) {
     return nullptr;
   }
   if (e.state != kSeen) return nullptr;
-  uint32_t generation = in.vars.generation;
-  if (c.code_generation != generation || c.code.size() > kMaxPool) {
-    if (c.code.size() > kMaxPool) {
-      // Entries of this generation point into the old pool.
-      ++c.epoch;
-      e.stamp = (uint64_t{c.epoch} << 32) | generation;
-    }
-    c.code.clear();
-    c.code_generation = generation;
-  }
+  PreparePool(in, e);
   Compiler compiler(in, c.code, key);
   bool ok = assignment ? compiler.CompileAssignment(e) : compiler.Compile(e);
   e.state = ok ? kCompiled : kRefused;
@@ -977,8 +1432,7 @@ const CompiledEntry* Lookup(Interpreter& in, uint16_t key, bool assignment) {
 }
 
 void Run(Interpreter& in, const CompiledEntry& e, Value& result) {
-  const CompiledOp* first = in.eval.compiled.code.data() + e.code;
-  Execute(in, first, first + e.length, result);
+  Execute(in, in.eval.compiled.code.data() + e.code, result);
   in.exec.text_pointer = e.end;
   // The fetch would stop at once on a statement's end (a line's end takes
   // its slow path).
@@ -1001,6 +1455,37 @@ bool RunCompiledAssignment(Interpreter& in) {
   Value unused;
   Run(in, *e, unused);
   return true;
+}
+
+void RunCompiledStatements(Interpreter& in) {
+  CompiledExpressions& c = in.eval.compiled;
+  if (!c.enabled || !c.statements_enabled || in.eval.function_depth != 0) return;
+  for (bool ran = false;; ran = true) {
+    uint16_t p = in.exec.text_pointer;
+    uint8_t b = in.data[p];
+    if (b != 0 && b != ':') return;
+    uint64_t stamp = Stamp(in);
+    CompiledEntry& e = c.statements[StatementSlot(p)];
+    if (e.stamp != stamp || e.tag != p) {
+      e = CompiledEntry{};
+      e.stamp = stamp;
+      e.tag = p;
+      e.state = kSeen;
+      return;
+    }
+    if (e.state == kSeen) {
+      PreparePool(in, e);
+      Compiler compiler(in, c.code, p);
+      e.state = compiler.CompileStatement(e, p) ? kCompiled : kRefused;
+    } else if (ran) {
+      // A compiled statement the last run stopped at: its list left it to
+      // the interpreter.
+      return;
+    }
+    if (e.state != kCompiled) return;
+    Value unused;
+    Execute(in, c.code.data() + e.code, unused);
+  }
 }
 
 }  // namespace zz::core

@@ -65,13 +65,17 @@ struct CompiledEntry {
 };
 
 inline constexpr size_t kCompiledEntries = 2048;
+inline constexpr size_t kCompiledStatements = 2048;
 
 struct CompiledExpressions {
   std::array<CompiledEntry, kCompiledEntries> entries{};
+  // Whole statements, by the position of the ":" or terminator before them.
+  std::array<CompiledEntry, kCompiledStatements> statements{};
   std::vector<CompiledOp> code;
   uint32_t epoch = 1;
   uint32_t code_generation = 0;
   bool enabled = true;  // off: every expression is interpreted
+  bool statements_enabled = true;  // off: statements are run by the interpreter
 };
 
 struct EvalState {
