@@ -94,6 +94,14 @@ enum Code : uint8_t {
   kWhileTest,   // pop the condition: true: on at a; false: leave to the WEND
                 // at b in line c
   kWend,        // WEND naming position a, its statement ending at b
+  // Fused sequences the commonest statements are made of.
+  kIntStoreArith,    // integer a = integer b op (integer c, or constant if c is
+                     // 0), op + - or * (aux)
+  kStoreConstElement1, // kLoadSub a, kElementRef1 (b, c, d), kStoreConst (aux)
+  kLoadElement1,     // kLoadSub a, kElement1 (b, c, d)
+  kRelVarJump,       // kRelVar then kJumpIfZero on b operations further
+  kRelConstJump,     // kRelConst then kJumpIfZero on b operations further
+  kLast = kRelConstJump,
 };
 
 // Deepest the value stack of a compiled expression may grow.
@@ -253,6 +261,7 @@ class Compiler {
     return op.code == kLoad && op.aux == static_cast<uint8_t>(ValueType::Integer);
   }
   static bool IsIntConst(const CompiledOp& op) { return op.code == kConst && op.constant.IsInteger(); }
+  static constexpr uint8_t kSlash = 0xEC;
 
   // Rewrites the ops from `first` on, merging the sequences the commonest
   // statements are made of into single operations with the same effect.
@@ -294,6 +303,46 @@ class Compiler {
         op.c = static_cast<uint16_t>(dims_at + 3);
         op.d = in_.ReadWord(static_cast<uint16_t>(dims_at + 1));
         op.code = op.code == kElement ? kElement1 : kElementRef1;
+      }
+      code_[out++] = op;
+    }
+    code_.resize(out);
+    FuseAgain(first);
+  }
+
+  // The second round: sequences of the ops the first one made.
+  void FuseAgain(size_t first) {
+    size_t out = first;
+    size_t n = code_.size();
+    for (size_t i = first; i < n; ++i) {
+      CompiledOp op = code_[i];
+      const CompiledOp* n1 = i + 1 < n ? &code_[i + 1] : nullptr;
+      const CompiledOp* n2 = i + 2 < n ? &code_[i + 2] : nullptr;
+      if (IsIntLoad(op) && n1 != nullptr && (n1->code == kArithVar || n1->code == kArithConst) &&
+          n1->aux != kSlash && n2 != nullptr && n2->code == kStore && n2->a != 0 &&
+          n2->aux == static_cast<uint8_t>(ValueType::Integer)) {
+        CompiledOp f = *n1;
+        f.code = kIntStoreArith;
+        f.a = n2->a;
+        f.b = op.a;
+        f.c = n1->code == kArithVar ? n1->a : 0;
+        op = f;
+        i += 2;
+      } else if (op.code == kLoadSub && n1 != nullptr && n1->code == kElementRef1 && n2 != nullptr &&
+                 n2->code == kStoreConst && n2->a == 0) {
+        CompiledOp f = *n1;
+        f.code = kStoreConstElement1;
+        f.a = op.a;
+        f.aux = n2->aux;
+        f.constant = n2->constant;
+        op = f;
+        i += 2;
+      } else if (op.code == kLoadSub && n1 != nullptr && n1->code == kElement1) {
+        CompiledOp f = *n1;
+        f.code = kLoadElement1;
+        f.a = op.a;
+        op = f;
+        i += 1;
       }
       code_[out++] = op;
     }
@@ -662,8 +711,16 @@ class Compiler {
     } else {
       return false;
     }
-    size_t jump = code_.size();
-    if (!Emit(kJumpIfZero, 1, 0) || !Branch(branch)) return false;
+    size_t jump = code_.size() - 1;
+    CompiledOp& test = code_.back();  // the condition's last op
+    if (test.code == kRelVar || test.code == kRelConst) {
+      test.code = test.code == kRelVar ? kRelVarJump : kRelConstJump;
+      --depth_;
+    } else {
+      jump = code_.size();
+      if (!Emit(kJumpIfZero, 1, 0)) return false;
+    }
+    if (!Branch(branch)) return false;
     code_[jump].b = static_cast<uint16_t>(code_.size() - jump);
     ElseSearch found = FindElse(in_, branch);
     if (!found.found) return EndAt(found.position);
@@ -909,6 +966,25 @@ void ForceSlot(Interpreter& in, Slot* s, ValueType t) {
   SetNumber(s, v.number);
 }
 
+// An integer variable used as a subscript (kLoadSub's checks).
+inline uint16_t ElementIndex(const Interpreter& in, uint16_t variable) {
+  int16_t s;
+  std::memcpy(&s, in.data + variable, 2);
+  if (s < 0) Fail(ErrorCode::IllegalFunctionCall);
+  if (in.vars.option_base == 1) {
+    if (s == 0) Fail(ErrorCode::SubscriptOutOfRange);
+    --s;
+  }
+  return static_cast<uint16_t>(s);
+}
+
+// Whether top (relation mask) b holds: bit 4 for greater, 2 equal, 1 less.
+inline bool Holds(const Slot& top, int16_t b, uint8_t mask) {
+  int cmp = top.IsInt() ? (b > top.Int()) - (b < top.Int()) : num::CompareNumbers(NumberOf(top), num::Number(b));
+  uint8_t outcome = cmp > 0 ? 4 : cmp == 0 ? 2 : 1;
+  return (mask & outcome) != 0;
+}
+
 bool SlotIsZero(const Slot& s) { return s.IsInt() ? static_cast<uint16_t>(s.bits) == 0 : NumberOf(s).IsZero(); }
 
 // Runs an expression's list (to its kReturn, leaving the value in
@@ -921,6 +997,8 @@ void Execute(Interpreter& in, const CompiledOp* op, Value& result) {
   Slot arith_right;   // the integer operand of a fused operation
   num::Single right_single;  // the same as a single
   ExecState& x = in.exec;
+  const CompiledExpressions& c = in.eval.compiled;
+  const CompiledOp* link_from = nullptr;  // the op to remember the next statement in
   x.overflow_report_mode = 0;
   // Threaded dispatch: every operation ends in a jump of its own, which
   // the branch predictor tells apart far better than one shared switch.
@@ -932,13 +1010,27 @@ void Execute(Interpreter& in, const CompiledOp* op, Value& result) {
       &&op_kArithVar, &&op_kArithConst, &&op_kRelVar, &&op_kRelConst, &&op_kLoadSub, &&op_kElement1,
       &&op_kElementRef1, &&op_kStoreConst, &&op_kReturn, &&op_kStmt, &&op_kEndStmt, &&op_kGotoLine,
       &&op_kGosub, &&op_kGosubReturn, &&op_kJumpIfZero, &&op_kTakeBranch, &&op_kForInit, &&op_kForceType,
-      &&op_kForSetup, &&op_kNext, &&op_kWhileEnter, &&op_kWhileTest, &&op_kWend,
+      &&op_kForSetup, &&op_kNext, &&op_kWhileEnter, &&op_kWhileTest, &&op_kWend, &&op_kIntStoreArith,
+      &&op_kStoreConstElement1, &&op_kLoadElement1, &&op_kRelVarJump, &&op_kRelConstJump,
   };
-  static_assert(sizeof kLabels / sizeof kLabels[0] == kWend + 1);
+  static_assert(sizeof kLabels / sizeof kLabels[0] == kLast + 1);
 #define ZZ_NEXT()             \
   do {                        \
     ++op;                     \
     goto* kLabels[op->code];  \
+  } while (0)
+// Goes on with the statement at the text pointer: straight through the
+// link this op remembers, or by looking it up (and remembering it). Only
+// for operations that ran nothing of the interpreter, so op is still valid.
+#define ZZ_FOLLOW()                                                                      \
+  do {                                                                                   \
+    if (op->link_tag == x.text_pointer && in.vars.generation == c.code_generation) {     \
+      top = stack;                                                                       \
+      op = c.code.data() + op->link;                                                     \
+      goto op_kStmt; /* every statement's list starts so */                              \
+    }                                                                                    \
+    link_from = op;                                                                      \
+    goto next_statement;                                                                 \
   } while (0)
   goto* kLabels[op->code];
   {
@@ -1238,18 +1330,18 @@ void Execute(Interpreter& in, const CompiledOp* op, Value& result) {
       }
       op_kEndStmt:
         x.text_pointer = op->a;
-        goto next_statement;
+        ZZ_FOLLOW();
       op_kGotoLine: {
         uint16_t t = op->a;
         if (in.data[t] == token::kLinePointer) {
           x.text_pointer = in.ReadWord(static_cast<uint16_t>(t + 1));
           x.program_running = true;
-        } else {
-          // The first jump looks the line up and rewrites the constant.
-          x.text_pointer = t;
-          in.CurrentChar();
-          JumpToLine(in);
+          ZZ_FOLLOW();
         }
+        // The first jump looks the line up and rewrites the constant.
+        x.text_pointer = t;
+        in.CurrentChar();
+        JumpToLine(in);
         goto next_statement;
       }
       op_kGosub: {
@@ -1259,12 +1351,12 @@ void Execute(Interpreter& in, const CompiledOp* op, Value& result) {
           PushGosubFrame(in, 0, in.CurrentLine(), static_cast<uint16_t>(t + 3));
           x.text_pointer = in.ReadWord(static_cast<uint16_t>(t + 1));
           x.program_running = true;
-        } else {
-          x.text_pointer = t;
-          in.CurrentChar();
-          PushGosubFrame(in, 0, in.CurrentLine(), x.constant.after);
-          JumpToLine(in);
+          ZZ_FOLLOW();
         }
+        x.text_pointer = t;
+        in.CurrentChar();
+        PushGosubFrame(in, 0, in.CurrentLine(), x.constant.after);
+        JumpToLine(in);
         goto next_statement;
       }
       op_kGosubReturn: {
@@ -1272,7 +1364,7 @@ void Execute(Interpreter& in, const CompiledOp* op, Value& result) {
         in.CurrentLine() = r.line;
         uint8_t b = in.data[r.position];
         x.text_pointer = (b == 0 || b == ':') ? r.position : SkipStatement(in, r.position);
-        goto next_statement;
+        ZZ_FOLLOW();
       }
       op_kJumpIfZero: {
         bool zero = SlotIsZero(*top);
@@ -1301,7 +1393,8 @@ void Execute(Interpreter& in, const CompiledOp* op, Value& result) {
         StoreValue(in, {op->a, type}, ValueOf(top[-2]));
         top -= 3;
         in.CurrentLine() = op->d;
-        if (LoopFinished(in, frame)) ForSkipped(in, frame, next_position);
+        if (!LoopFinished(in, frame)) ZZ_FOLLOW();
+        ForSkipped(in, frame, next_position);
         goto next_statement;
       }
       op_kNext: {
@@ -1330,11 +1423,11 @@ void Execute(Interpreter& in, const CompiledOp* op, Value& result) {
           if ((now > limit) - (now < limit) != sign) {
             in.CurrentLine() = in.ReadWord(static_cast<uint16_t>(frame + kForLine));
             x.text_pointer = in.ReadWord(static_cast<uint16_t>(frame + kForEnd));
-            goto next_statement;
+            ZZ_FOLLOW();
           }
         } else {
           StepVariable(in, frame);
-          if (!LoopFinished(in, frame)) goto next_statement;
+          if (!LoopFinished(in, frame)) ZZ_FOLLOW();
         }
         x.stack_pointer = static_cast<uint16_t>(frame + kForFrameSize);
         ZZ_NEXT();
@@ -1350,25 +1443,78 @@ void Execute(Interpreter& in, const CompiledOp* op, Value& result) {
         } else {
           LeaveWhileLoop(in, op->b, op->c);
         }
-        goto next_statement;
+        ZZ_FOLLOW();
       }
       op_kWend:
         x.text_pointer = op->b;
         WendAt(in, op->a);
         goto next_statement;
+      op_kIntStoreArith: {
+        int16_t a, b = op->constant.i, r;
+        std::memcpy(&a, in.data + op->b, 2);
+        if (op->c != 0) std::memcpy(&b, in.data + op->c, 2);
+        if (IntegerArith(op->aux, a, b, r)) [[likely]] {
+          std::memcpy(in.data + op->a, &r, 2);
+        } else {
+          // Overflows into single precision, which the store converts back.
+          Slot s;
+          SetResult(in, &s, num::Arithmetic(ArithOf(op->aux), num::Number(a), num::Number(b)));
+          StoreValue(in, {op->a, ValueType::Integer}, ValueOf(s));
+        }
+        ZZ_NEXT();
+      }
+      op_kStoreConstElement1: {
+        uint16_t s = ElementIndex(in, op->a);
+        if (s >= op->d) Fail(ErrorCode::SubscriptOutOfRange);
+        Slot k;
+        SetNumber(&k, op->constant);
+        vars::WriteImage(in, static_cast<uint16_t>(op->c + s * op->b), &k.bits, op->aux);
+        ZZ_NEXT();
+      }
+      op_kLoadElement1: {
+        uint16_t s = ElementIndex(in, op->a);
+        if (s >= op->d) Fail(ErrorCode::SubscriptOutOfRange);
+        Load(in, ++top, static_cast<uint16_t>(op->c + s * op->b), static_cast<ValueType>(op->b));
+        ZZ_NEXT();
+      }
+      op_kRelVarJump: {
+        int16_t b;
+        std::memcpy(&b, in.data + op->a, 2);
+        if (Holds(*top, b, op->aux)) {
+          --top;
+          ZZ_NEXT();
+        }
+        --top;
+        op += op->b;
+        goto* kLabels[op->code];
+      }
+      op_kRelConstJump:
+        if (Holds(*top, op->constant.i, op->aux)) {
+          --top;
+          ZZ_NEXT();
+        }
+        --top;
+        op += op->b;
+        goto* kLabels[op->code];
   }
 #undef ZZ_NEXT
+#undef ZZ_FOLLOW
 next_statement: {
   // Operations that ran the interpreter may have compiled (and so moved
   // the pool) or changed the tables: nothing of the finished statement's
-  // list is used from here on.
-  const CompiledExpressions& c = in.eval.compiled;
+  // list is used from here on, but for the op link_from names, which ran
+  // nothing of it.
   uint16_t p = x.text_pointer;
   const CompiledEntry& e = c.statements[StatementSlot(p)];
   if (e.stamp == Stamp(in) && e.tag == p && e.state == kCompiled) [[likely]] {
+    if (link_from != nullptr) {
+      link_from->link = e.code;
+      link_from->link_tag = p;
+      link_from = nullptr;
+    }
     top = stack;
     op = c.code.data() + e.code;
-    goto* kLabels[op->code];
+    goto op_kStmt;
   }
   return;
 }

@@ -140,6 +140,13 @@ const Case kCases[] = {
     {"syntax_error_after", "10 FOR I=1 TO 3:A=A+1 5:NEXT\nRUN\n"},
     {"stack_room", "10 CLEAR ,,300\n20 FOR I=1 TO 20:GOSUB 30\n30 NEXT\nRUN\nPRINT I\n"},
     {"deep_gosub", "10 N=N+1:IF N<200 THEN GOSUB 10\n20 PRINT N;\nRUN\n"},
+    {"fused_integer_stores", "10 DEFINT A-Z:ON ERROR GOTO 90\n20 FOR I=1 TO 6:A=A+I:B=I*300:C=B-I:D=C*C:E=I-32767:NEXT\n"
+                             "30 PRINT A;B;C;D;E;F:END\n90 F=F+1:PRINT ERR;ERL;:RESUME NEXT\nRUN\n"},
+    {"fused_elements", "10 DEFINT A-Z:ON ERROR GOTO 90:DIM F(5):S!=2\n20 FOR R=1 TO 3:FOR I=-1 TO 7:F(I)=3:IF F(I)=3 THEN N=N+1\n"
+                       "30 IF I>S! THEN M=M+1\n40 IF S!<I THEN L=L+1 ELSE K=K+1\n50 NEXT I,R:PRINT N;M;L;K:END\n"
+                       "90 E=E+1:PRINT ERR;ERL;:RESUME NEXT\nRUN\n"},
+    {"fused_option_base", "10 OPTION BASE 1:DEFINT A-Z:ON ERROR GOTO 90:DIM F(4)\n20 FOR R=1 TO 3:FOR I=0 TO 5:F(I)=7:T=T+F(I):NEXT I,R\n"
+                          "30 PRINT T:END\n90 PRINT ERR;ERL;I;:RESUME NEXT\nRUN\n"},
     {"sieve", "10 DEFINT A-Z:SIZE=200:DIM FLAGS(200)\n20 FOR ITER=1 TO 3:COUNT=0\n30 FOR I=0 TO SIZE:FLAGS(I)=1:NEXT I\n"
               "40 FOR I=0 TO SIZE\n50 IF FLAGS(I)=0 THEN 100\n60 PRIME=I+I+3:K=I+PRIME\n70 IF K>SIZE THEN 90\n"
               "80 FLAGS(K)=0:K=K+PRIME:GOTO 70\n90 COUNT=COUNT+1\n100 NEXT I\n110 NEXT ITER:PRINT COUNT\nRUN\n"},
