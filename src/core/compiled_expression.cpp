@@ -743,6 +743,17 @@ class Compiler {
     return ok;
   }
 
+  // An expression from op `before` on that is one constant, converted now
+  // to FOR's type t where that cannot fail (integer to single is exact).
+  bool ConvertConstant(size_t before, ValueType t) {
+    if (code_.size() != before + 1 || code_.back().code != kConst) return false;
+    num::Number& k = code_.back().constant;
+    if (k.type == t) return true;
+    if (k.type != ValueType::Integer || t != ValueType::Single) return false;
+    k = num::Number(num::IntToSingle(k.i));
+    return true;
+  }
+
   bool For(uint16_t at) {
     vars::StoredName name;
     uint16_t after;
@@ -754,20 +765,24 @@ class Compiler {
     if (variable == 0) return false;
     Kind kind;
     uint16_t words, to;
+    size_t before = code_.size();
     if (!Expr(static_cast<uint16_t>(after + 1), kind, words, to) || IsString(kind)) return false;
     Need(words);
+    ConvertConstant(before, type);
     uint16_t end = SkipStatement(in_, to);
     if (!Emit(kForInit, 1, 1, name.type, variable, end)) return false;
     if (d_[to] != kTo) return false;
     Need(8);
     uint16_t stop;
+    before = code_.size();
     if (!Expr(static_cast<uint16_t>(to + 1), kind, words, stop) || IsString(kind)) return false;
     Need(words);
-    if (!Emit(kForceType, 1, 1, name.type)) return false;
+    if (!ConvertConstant(before, type) && !Emit(kForceType, 1, 1, name.type)) return false;
     if (d_[stop] == kStep) {
+      before = code_.size();
       if (!Expr(static_cast<uint16_t>(stop + 1), kind, words, stop) || IsString(kind)) return false;
       Need(words);
-      if (!Emit(kForceType, 1, 1, name.type)) return false;
+      if (!ConvertConstant(before, type) && !Emit(kForceType, 1, 1, name.type)) return false;
     } else {
       if (!Emit(kConst, 0, 1)) return false;
       code_.back().constant = type == ValueType::Integer ? num::Number(int16_t{1}) : num::Number(num::IntToSingle(1));
@@ -1421,6 +1436,22 @@ void Execute(Interpreter& in, const CompiledOp* op, Value& result) {
           int16_t limit = static_cast<int16_t>(in.ReadWord(static_cast<uint16_t>(frame + kForIntegerLimit)));
           int8_t sign = static_cast<int8_t>(in.data[static_cast<uint16_t>(frame + kForStepSign)]);
           if ((now > limit) - (now < limit) != sign) {
+            in.CurrentLine() = in.ReadWord(static_cast<uint16_t>(frame + kForLine));
+            x.text_pointer = in.ReadWord(static_cast<uint16_t>(frame + kForEnd));
+            ZZ_FOLLOW();
+          }
+        } else if (uint16_t variable = in.ReadWord(static_cast<uint16_t>(frame + kForVariable)); variable <= 0xFFFC) {
+          // StepVariable and LoopFinished in one, for a single variable
+          // lying whole in the DataArea.
+          uint32_t v, step, limit;
+          std::memcpy(&v, in.data + variable, 4);
+          std::memcpy(&step, in.data + static_cast<uint16_t>(frame + kForSingleStep), 4);
+          num::SingleResult r = num::AddSingle(num::Single{v}, num::Single{step});
+          if (r.fault != num::Fault::None) ReportFault(in, r.fault);
+          std::memcpy(in.data + variable, &r.value.bits, 4);
+          std::memcpy(&limit, in.data + static_cast<uint16_t>(frame + kForSingleLimit), 4);
+          int8_t sign = static_cast<int8_t>(in.data[static_cast<uint16_t>(frame + kForStepSign)]);
+          if (num::CompareSingle(num::Single{limit}, r.value) != sign) {
             in.CurrentLine() = in.ReadWord(static_cast<uint16_t>(frame + kForLine));
             x.text_pointer = in.ReadWord(static_cast<uint16_t>(frame + kForEnd));
             ZZ_FOLLOW();
