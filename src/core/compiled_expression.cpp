@@ -572,19 +572,19 @@ class Compiler {
         ++p_;
         kind = Kind::Number;
         return Expression(kNegationLevel, k) && !IsString(k) && Emit(kNeg, 1, 1);
-      case kNot:
+      case detail::kNot:
         ++p_;
         kind = Kind::Integer;
         return Expression(kNotLevel, k) && !IsString(k) && Emit(kNot, 1, 1);
-      case kErr:
+      case detail::kErr:
         ++p_;
         kind = Kind::Integer;
         return Emit(kErr, 0, 1);
-      case kErl:
+      case detail::kErl:
         ++p_;
         kind = Kind::Number;
         return Emit(kErl, 0, 1);
-      case kInstr: {
+      case detail::kInstr: {
         ++p_;
         kind = Kind::Integer;
         if (!Expect('(') || !Expression(0, k)) return false;
