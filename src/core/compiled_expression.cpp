@@ -17,6 +17,7 @@
 #include "core/program_store.h"
 #include "core/run_control.h"
 #include "core/text_scan.h"
+#include "core/user_functions.h"
 #include "numeric/math_functions.h"
 #include "numeric/number_ops.h"
 #include "vars/string_functions.h"
@@ -101,7 +102,19 @@ enum Code : uint8_t {
   kLoadElement1,     // kLoadSub a, kElement1 (b, c, d)
   kRelVarJump,       // kRelVar then kJumpIfZero on b operations further
   kRelConstJump,     // kRelConst then kJumpIfZero on b operations further
-  kLast = kRelConstJump,
+  // A user function's call: kFnBegin, its arguments, each followed by
+  // kFnArg, then kFnEnter, the body's operations, kFnLeave.
+  kFnBegin,     // lower the emulated stack by the a words the interpreter's
+                // evaluation has reserved here, so that the call's own
+                // pushes and checks happen where the interpreter's do
+  kFnArg,       // pop the argument, converted to type aux, onto the emulated
+                // stack with its parameter's name at a
+  kFnEnter,     // collect aux arguments, make them the active block; the
+                // body (its "=" at a) needs c stack words, else the
+                // interpreter evaluates it and the ops up to kFnLeave are skipped
+  kFnLeave,     // the body's value to the function's type aux, the caller's
+                // block restored, kFnBegin's b words given back
+  kLast = kFnLeave,
 };
 
 // Deepest the value stack of a compiled expression may grow.
@@ -367,6 +380,21 @@ class Compiler {
     if (words_ > max_words_) max_words_ = words_;
   }
 
+  // The interpreter keeps a binary operator's left operand reserved while
+  // the right one is evaluated, in as many words as its type needs:
+  // counted here at the most, and remembered by its slot for calls, which
+  // reserve the exact amount when they run.
+  void SaveLeft() {
+    Words(kMostSavedOperandWords);
+    // (Deeper than the value stack allows, the compile fails anyway.)
+    if (pending_count_ < kMaxDepth) pending_[pending_count_] = static_cast<uint8_t>(depth_);
+    ++pending_count_;
+  }
+  void DropLeft() {
+    Words(-kMostSavedOperandWords);
+    --pending_count_;
+  }
+
   bool Expect(uint8_t c) {
     if (Peek() != c) return false;
     ++p_;
@@ -394,9 +422,9 @@ class Compiler {
           c = Peek();
         }
         Kind right;
-        Words(kMostSavedOperandWords);
+        SaveLeft();
         if (!Expression(kRelationLevel, right) || IsString(right) != IsString(kind)) return false;
-        Words(-kMostSavedOperandWords);
+        DropLeft();
         if (!Emit(kRelation, 2, 1, mask, 0, IsString(kind))) return false;
         kind = Kind::Integer;
         continue;
@@ -414,9 +442,9 @@ class Compiler {
       Kind right;
       if (c == kPower) {
         if (!in_.options.double_math && !Emit(kToSingle, 1, 1)) return false;
-        Words(kMostSavedOperandWords);
+        SaveLeft();
         if (!Expression(precedence, right) || IsString(right) || !Emit(kPow, 2, 1)) return false;
-        Words(-kMostSavedOperandWords);
+        DropLeft();
         kind = Kind::Number;
       } else if (c >= 0xEE) {  // AND OR XOR EQV IMP MOD "\"
         if (!ToInteger(kind)) return false;
@@ -427,9 +455,9 @@ class Compiler {
         // MOD and "\" may give a single (a division by zero, -32768 \ -1).
         kind = c >= 0xF3 ? Kind::Number : Kind::Integer;
       } else {
-        Words(kMostSavedOperandWords);
+        SaveLeft();
         if (!Expression(precedence, right) || IsString(right) || !Emit(kArith, 2, 1, c)) return false;
-        Words(-kMostSavedOperandWords);
+        DropLeft();
         kind = Kind::Number;
       }
     }
@@ -507,7 +535,7 @@ class Compiler {
     kind = KindOf(static_cast<ValueType>(name.type));
     uint8_t c = Peek();
     if (c == '(' || c == '[') return Subscripts(name, kElement);
-    uint16_t address = vars::PeekSimple(in_, name);
+    uint16_t address = Simple(name);
     if (address == 0) address = layout::kZeroValue;  // reads as 0 or "", never created
     return Emit(kLoad, 0, 1, name.type, address);
   }
@@ -604,6 +632,8 @@ class Compiler {
       }
       case token::kPrefixFF:
         return Function(kind);
+      case token::kFn:
+        return UserFunction(kind);
       default:
         return false;
     }
@@ -627,6 +657,7 @@ class Compiler {
   bool Expr(uint16_t at, Kind& kind, uint16_t& words, uint16_t& end) {
     p_ = at;
     words_ = max_words_ = nesting_ = 0;
+    materialized_ = pending_count_ = covered_ = 0;
     size_t first = code_.size();
     if (!Expression(0, kind)) return false;
     Fuse(first);
@@ -666,6 +697,7 @@ class Compiler {
     size_t first = code_.size();
     p_ = at;
     words_ = max_words_ = nesting_ = 0;
+    materialized_ = pending_count_ = covered_ = 0;
     if (!AssignmentOps()) return false;
     Fuse(first);
     Need(static_cast<uint16_t>(max_words_ + 1));
@@ -840,10 +872,148 @@ class Compiler {
   static constexpr uint8_t kTo = 0xCC;
   static constexpr uint8_t kStep = 0xCF;
 
+  static constexpr int kMaxParameters = 16;
+  static constexpr int kMaxFunctionNesting = 3;
+
+  // The parameters a function body sees, in the order the interpreter
+  // searches the active block, with the addresses their values will have.
+  struct ParameterScope {
+    int count = 0;
+    vars::StoredName names[kMaxParameters];
+    uint16_t addresses[kMaxParameters] = {};
+  };
+
+  static bool SameName(const vars::StoredName& a, const vars::StoredName& b) {
+    return a.type == b.type && a.first == b.first && a.second == b.second && a.count == b.count &&
+           std::memcmp(a.further, b.further, a.count) == 0;
+  }
+
+  // An existing simple variable as the expression at hand sees it.
+  uint16_t Simple(const vars::StoredName& name) const {
+    if (scope_ != nullptr) {
+      for (int i = 0; i < scope_->count; ++i) {
+        if (SameName(scope_->names[i], name)) return scope_->addresses[i];
+      }
+    }
+    return vars::PeekSimple(in_, name);
+  }
+
+  // FN name [(arguments)], on the FN token. Compiled only where the call
+  // changes no table: the function and every parameter's variable exist
+  // (the interpreter looks each parameter up for its type, creating it if
+  // need be), and the body compiles, with calls nested at most a few deep.
+  bool UserFunction(Kind& kind) {
+    if (function_depth_ >= kMaxFunctionNesting || pending_count_ > kMaxDepth) return false;
+    ++p_;
+    Peek();
+    vars::StoredName fn;
+    uint16_t after;
+    if (!vars::PeekName(in_, p_, fn, after)) return false;
+    fn.first |= vars::kFunctionFlag;
+    uint16_t fn_address = vars::PeekSimple(in_, fn);
+    if (fn_address == 0) return false;
+    uint16_t q = in_.ReadWord(fn_address);
+    if (q == 0) return false;
+    auto type = static_cast<ValueType>(fn.type);
+    kind = KindOf(type);
+    p_ = after;
+    // What the interpreter holds reserved here beyond what earlier calls
+    // made real: fixed words, and left operands by their slots.
+    int dynamic = pending_count_ - covered_;
+    int reserve = words_ - materialized_;
+    uint32_t slots = 0;
+    for (int i = covered_; i < pending_count_; ++i) slots |= 1u << pending_[i];
+    if (!Emit(kFnBegin, 0, 1, 0, static_cast<uint16_t>(reserve - kMostSavedOperandWords * dynamic))) return false;
+    code_.back().c = static_cast<uint16_t>(slots);
+    code_.back().d = static_cast<uint16_t>(slots >> 16);
+    int outer_covered = covered_;
+    covered_ = pending_count_;
+    materialized_ += reserve;
+    vars::StoredName names[kMaxParameters];
+    int count = 0;
+    q = SkipBlanks(q);
+    if (d_[q] == '(') {
+      if (Peek() != '(') return false;
+      int pushed = 0;
+      for (;;) {
+        ++p_;
+        q = SkipBlanks(static_cast<uint16_t>(q + 1));
+        uint16_t name_at = q;
+        if (count == kMaxParameters || !vars::PeekName(in_, q, names[count], q)) return false;
+        const vars::StoredName& name = names[count++];
+        if (vars::PeekSimple(in_, name) == 0) return false;
+        Kind k;
+        auto parameter_type = static_cast<ValueType>(name.type);
+        if (!Expression(0, k) || IsString(k) != (parameter_type == ValueType::String)) return false;
+        if (!Emit(kFnArg, 1, 0, name.type, name_at)) return false;
+        // The pushed arguments lie below the evaluation of the next ones.
+        int words = (parameter_type == ValueType::String ? 1 : name.type / 2) + 2;
+        Words(words);
+        materialized_ += words;
+        pushed += words;
+        uint8_t a = Peek();
+        if ((a != ',' && a != ')') || d_[q] != a) return false;
+        if (a == ')') break;
+      }
+      ++p_;
+      Words(-pushed);
+      materialized_ -= pushed;
+      q = SkipBlanks(static_cast<uint16_t>(q + 1));
+    }
+    if (d_[q] != token::kEqual) return false;
+    // The block the arguments become: the last one first.
+    ParameterScope scope;
+    uint16_t used = 0;
+    for (int i = count - 1; i >= 0; --i) {
+      uint16_t header = static_cast<uint16_t>(vars::kRecordFurther + names[i].count);
+      uint16_t size = static_cast<uint16_t>(header + names[i].type);
+      if (used + size >= layout::kParameterBlockSize) return false;
+      scope.names[scope.count] = names[i];
+      scope.addresses[scope.count++] = static_cast<uint16_t>(layout::kActiveParameters + used + header);
+      used = static_cast<uint16_t>(used + size);
+    }
+    size_t enter = code_.size();
+    if (!Emit(kFnEnter, 0, 0, static_cast<uint8_t>(count), q)) return false;
+    // The body, evaluated below the saved block: its own stack words are
+    // checked when it runs.
+    uint16_t call_end = p_;
+    const ParameterScope* outer = scope_;
+    int outer_words = words_, outer_max = max_words_, outer_materialized = materialized_;
+    scope_ = &scope;
+    ++function_depth_;
+    p_ = static_cast<uint16_t>(q + 1);
+    words_ = max_words_ = materialized_ = 0;
+    covered_ = pending_count_;
+    Kind body;
+    bool ok = Expression(0, body) && IsStatementEnd(Peek()) && IsString(body) == IsString(kind);
+    int body_words = max_words_ + 1;
+    --function_depth_;
+    scope_ = outer;
+    words_ = outer_words;
+    max_words_ = outer_max;
+    materialized_ = outer_materialized - reserve;
+    covered_ = outer_covered;
+    p_ = call_end;
+    if (!ok) return false;
+    code_[enter].c = static_cast<uint16_t>(body_words);
+    return Emit(kFnLeave, 2, 1, fn.type);
+  }
+
+
   Interpreter& in_;
   const uint8_t* d_;
   std::vector<CompiledOp>& code_;
   uint16_t p_;
+  const ParameterScope* scope_ = nullptr;
+  int function_depth_ = 0;
+  // Of the words the interpreter would hold reserved at this point, those
+  // the compiled operations really hold (calls' reservations and pushes).
+  int materialized_ = 0;
+  // The slots of the left operands held reserved (see SaveLeft); those
+  // below covered_ are in materialized_.
+  uint8_t pending_[kMaxDepth] = {};
+  int pending_count_ = 0;
+  int covered_ = 0;
   int depth_ = 0;
   int max_depth_ = 0;
   int words_ = 0;
@@ -1026,7 +1196,8 @@ void Execute(Interpreter& in, const CompiledOp* op, Value& result) {
       &&op_kElementRef1, &&op_kStoreConst, &&op_kReturn, &&op_kStmt, &&op_kEndStmt, &&op_kGotoLine,
       &&op_kGosub, &&op_kGosubReturn, &&op_kJumpIfZero, &&op_kTakeBranch, &&op_kForInit, &&op_kForceType,
       &&op_kForSetup, &&op_kNext, &&op_kWhileEnter, &&op_kWhileTest, &&op_kWend, &&op_kIntStoreArith,
-      &&op_kStoreConstElement1, &&op_kLoadElement1, &&op_kRelVarJump, &&op_kRelConstJump,
+      &&op_kStoreConstElement1, &&op_kLoadElement1, &&op_kRelVarJump, &&op_kRelConstJump, &&op_kFnBegin,
+      &&op_kFnArg, &&op_kFnEnter, &&op_kFnLeave,
   };
   static_assert(sizeof kLabels / sizeof kLabels[0] == kLast + 1);
 #define ZZ_NEXT()             \
@@ -1527,6 +1698,57 @@ void Execute(Interpreter& in, const CompiledOp* op, Value& result) {
         --top;
         op += op->b;
         goto* kLabels[op->code];
+      op_kFnBegin: {
+        uint16_t words = op->a;
+        for (uint32_t slots = op->c | (uint32_t{op->d} << 16); slots != 0; slots &= slots - 1) {
+          words = static_cast<uint16_t>(words + SavedOperandWords(stack[__builtin_ctz(slots)].type));
+        }
+        x.stack_pointer = static_cast<uint16_t>(x.stack_pointer - 2 * words);
+        SetInt(++top, static_cast<int16_t>(words));  // for kFnLeave
+        ZZ_NEXT();
+      }
+      op_kFnArg:
+        ForceSlot(in, top, static_cast<ValueType>(op->aux));
+        PushFunctionArgument(in, ValueOf(*top), op->a);
+        --top;
+        ZZ_NEXT();
+      op_kFnEnter: {
+        CollectParameters(in, op->aux);
+        BeginFunctionBody(in);
+        if (HasStackRoom(in.ReadWord(layout::kStackLimit), x.stack_pointer, op->c)) [[likely]] ZZ_NEXT();
+        // Too little room to be sure of the body: the interpreter evaluates
+        // it and raises "Out of memory" where it runs out. (Inside a
+        // function nothing compiles, so the ops stay where they are.)
+        x.text_pointer = op->a;
+        in.NextChar();
+        Value v = EvaluateExpression(in);
+        if (!Interpreter::IsEndOfStatement(in.CurrentChar())) Fail(ErrorCode::SyntaxError);
+        ++top;
+        if (v.IsString()) {
+          SetString(top, v.descriptor);
+        } else {
+          SetNumber(top, v.number);
+        }
+        for (int open = 0;; ) {
+          ++op;
+          if (op->code == kFnEnter) ++open;
+          if (op->code == kFnLeave && open-- == 0) break;
+        }
+        goto* kLabels[op->code];
+      }
+      op_kFnLeave: {
+        Value v = ValueOf(*top);
+        EndFunctionBody(in, v);
+        --top;
+        x.stack_pointer = static_cast<uint16_t>(x.stack_pointer + 2 * static_cast<uint16_t>(top->bits));
+        ForceType(in, v, static_cast<ValueType>(op->aux));
+        if (v.IsString()) {
+          SetString(top, v.descriptor);
+        } else {
+          SetNumber(top, v.number);
+        }
+        ZZ_NEXT();
+      }
   }
 #undef ZZ_NEXT
 #undef ZZ_FOLLOW

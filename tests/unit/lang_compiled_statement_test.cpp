@@ -147,6 +147,27 @@ const Case kCases[] = {
                        "90 E=E+1:PRINT ERR;ERL;:RESUME NEXT\nRUN\n"},
     {"fused_option_base", "10 OPTION BASE 1:DEFINT A-Z:ON ERROR GOTO 90:DIM F(4)\n20 FOR R=1 TO 3:FOR I=0 TO 5:F(I)=7:T=T+F(I):NEXT I,R\n"
                           "30 PRINT T:END\n90 PRINT ERR;ERL;I;:RESUME NEXT\nRUN\n"},
+    {"fn_types", "10 DEF FNA%(X)=X*2.6:DEF FNS$(A$,N%)=LEFT$(A$,N%)+\"!\":DEF FND#(D#)=D#/3:DEF FNP=G+1\n"
+                 "20 G=5:FOR I=1 TO 4:PRINT FNA%(I+.5);FNS$(\"HELLO\",I);FND#(I);FNP;:G=G*2:NEXT\nRUN\n"},
+    {"fn_nested", "10 DEF FNB(X)=X*X:DEF FNC(X,Y)=FNB(X)+FNB(Y)+X:DEF FNE(Y)=FNC(Y,FNB(Y))\n"
+                  "20 X=100:Y=200:FOR I=1 TO 5:PRINT FNE(I);FNC(X,I);X;Y:NEXT\nRUN\n"},
+    {"fn_same_names", "10 DEF FNT(X,X)=X*10+X:DEF FNU(X,Y)=X-Y:X=7\n20 FOR I=1 TO 3:PRINT FNT(I,5);FNU(I,X);X:NEXT\nRUN\n"},
+    {"fn_string_results", "10 DEF FNI$(A$)=A$:DEF FNJ$(A$)=A$+B$:B$=\"<\"\n"
+                          "20 FOR I=1 TO 40:S$=FNI$(STR$(I)):T$=FNJ$(S$)+FNI$(T$):IF LEN(T$)>200 THEN T$=\"\"\n"
+                          "30 NEXT:PRINT S$;LEN(T$);FRE(\"\")\nRUN\n"},
+    {"fn_new_parameter_variable", "10 DEF FNQ(Q)=Q*2:FOR I=1 TO 3:PRINT FNQ(I);Q:NEXT\nRUN\n"},
+    {"fn_redefined", "10 FOR I=1 TO 4:IF I=3 THEN DEF FNA(X)=X*100 ELSE DEF FNA(X)=X+1\n20 PRINT FNA(I);:NEXT\nRUN\n"},
+    {"fn_errors", "10 ON ERROR GOTO 90:DEF FNZ(X)=1/X:DEF FNO%(X)=X*1000\n20 FOR I=-1 TO 1:PRINT FNZ(I);FNO%(I*40):NEXT\n"
+                  "30 FOR I=1 TO 2:PRINT FNUNDEF(1):PRINT FNZ(\"A\"):PRINT FNZ(1,2):NEXT:END\n"
+                  "90 PRINT \"E\";ERR;ERL;:RESUME NEXT\nRUN\n"},
+    {"fn_recursion", "10 DEF FNR(N)=FNR(N-1)+1\n20 FOR I=1 TO 2:PRINT FNR(5):NEXT\nRUN\nPRINT FRE(0)\n"},
+    {"fn_stack_running_out", "10 DEF FNF(X)=FNG(X)+1:DEF FNG(X)=X*2\n20 N=N+1:A=FNF(N)+FNG(FNF(N)):GOSUB 20\nRUN\nPRINT N;A\n"},
+    {"fn_reserved_operands", "10 DEF FNG(X)=((((X+1)*2+1)*2+1)*2):DEF FNS$(A$)=A$+\"Z\":D#=1.5:S!=2.5:I%=3\n"
+                             "20 N=N+1:A=D#+(S!*(I%+FNG(N)))^1:B=-(\"Y\"<FNS$(\"X\"))+D#*FNG(S!+FNG(I%))\n"
+                             "30 IF FNG(N)>D#*FNG(N) THEN PRINT \"NO\"\n40 FOR K=FNG(1) TO FNG(2) STEP FNG(3):NEXT\n"
+                             "50 IF N<400 THEN GOSUB 20\nRUN\nPRINT N;A;B;K\nCLEAR ,,400\nRUN\nPRINT N;A;B;K\n"},
+    {"fn_while_calls", "10 DEFINT A-Z:DEF FNH(X)=(X*31+7) MOD 1009:DEF FNM(X,Y)=-(X>Y)*X-(X<=Y)*Y\n"
+                       "20 WHILE J<50:J=J+1:C=(C+FNM(FNH(J),FNH(J+1))) MOD 30011:WEND:PRINT C\nRUN\n"},
     {"sieve", "10 DEFINT A-Z:SIZE=200:DIM FLAGS(200)\n20 FOR ITER=1 TO 3:COUNT=0\n30 FOR I=0 TO SIZE:FLAGS(I)=1:NEXT I\n"
               "40 FOR I=0 TO SIZE\n50 IF FLAGS(I)=0 THEN 100\n60 PRIME=I+I+3:K=I+PRIME\n70 IF K>SIZE THEN 90\n"
               "80 FLAGS(K)=0:K=K+PRIME:GOTO 70\n90 COUNT=COUNT+1\n100 NEXT I\n110 NEXT ITER:PRINT COUNT\nRUN\n"},
