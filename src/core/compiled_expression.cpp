@@ -1,13 +1,23 @@
 #include "core/compiled_expression.h"
 
 #include <cstring>
+#include <cstdio>
+#include <cstdlib>
 
+#include "core/control_flow.h"
+#include "core/control_frames.h"
 #include "core/control_stack.h"
 #include "core/dispatch.h"
 #include "core/evaluator.h"
 #include "core/evaluator_internal.h"
 #include "core/functions.h"
 #include "core/interpreter.h"
+#include "core/loop_scan.h"
+#include "core/loops.h"
+#include "core/program_store.h"
+#include "core/run_control.h"
+#include "core/text_scan.h"
+#include "core/user_functions.h"
 #include "numeric/math_functions.h"
 #include "numeric/number_ops.h"
 #include "vars/string_functions.h"
@@ -62,12 +72,57 @@ enum Code : uint8_t {
   kElement1,    // one-dimensional kElement: elements from c, d of them, type b
   kElementRef1, // one-dimensional kElementRef
   kStoreConst,  // kConst then kStore
+  kReturn,      // the end of an expression: its value is the result
+  // Statements. A statement's list starts with kStmt and ends in an
+  // operation that moves the text pointer on; from there the next
+  // statement's list runs if it is compiled.
+  kStmt,        // the statement loop's work at the statement start a (aux 1:
+                // a line's terminator); b: emulated stack words it may need
+  kEndStmt,     // on at a
+  kGotoLine,    // jump through the line constant at a
+  kGosub,       // GOSUB through the line constant at a
+  kGosubReturn, // RETURN without a line number
+  kJumpIfZero,  // pop a number; zero: on b operations further
+  kTakeBranch,  // IF's branch at a, run as IF runs it
+  kForInit,     // FOR: top to type aux; drop the record of the loop with
+                // variable a and end b
+  kForceType,   // top to type aux
+  kForSetup,    // FOR with initial, limit and step on the stack: variable a
+                // (type aux), end b, NEXT at c in line d
+  kNext,        // one name of a NEXT: position a, variable b (0: any); aux 1:
+                // the list's last
+  kWhileEnter,  // WHILE's record: condition at a, WEND at b
+  kWhileTest,   // pop the condition: true: on at a; false: leave to the WEND
+                // at b in line c
+  kWend,        // WEND naming position a, its statement ending at b
+  // Fused sequences the commonest statements are made of.
+  kIntStoreArith,    // integer a = integer b op (integer c, or constant if c is
+                     // 0), op + - or * (aux)
+  kStoreConstElement1, // kLoadSub a, kElementRef1 (b, c, d), kStoreConst (aux)
+  kLoadElement1,     // kLoadSub a, kElement1 (b, c, d)
+  kRelVarJump,       // kRelVar then kJumpIfZero on b operations further
+  kRelConstJump,     // kRelConst then kJumpIfZero on b operations further
+  // A user function's call: kFnBegin, its arguments, each followed by
+  // kFnArg, then kFnEnter, the body's operations, kFnLeave.
+  kFnBegin,     // lower the emulated stack by the a words the interpreter's
+                // evaluation has reserved here, so that the call's own
+                // pushes and checks happen where the interpreter's do
+  kFnArg,       // pop the argument, converted to type aux, onto the emulated
+                // stack with its parameter's name at a
+  kFnEnter,     // collect aux arguments, make them the active block; the
+                // body (its "=" at a) needs c stack words, else the
+                // interpreter evaluates it and the ops up to kFnLeave are skipped
+  kFnLeave,     // the body's value to the function's type aux, the caller's
+                // block restored, kFnBegin's b words given back
+  kLast = kFnLeave,
 };
 
 // Deepest the value stack of a compiled expression may grow.
 constexpr int kMaxDepth = 24;
 // Longest expression, in operations, that is worth compiling.
 constexpr size_t kMaxOps = 200;
+// And the longest statement.
+constexpr size_t kMaxStatementOps = 400;
 // When the pool outgrows this, it starts afresh.
 constexpr size_t kMaxPool = 1u << 20;
 
@@ -141,27 +196,58 @@ class Compiler {
   // interpreter's.
   bool CompileAssignment(CompiledEntry& e) {
     size_t first = code_.size();
+    if (!AssignmentOps()) return Abandon(first);
+    return Finish(e, first);
+  }
+
+  // The statement that starts at `start` (the ":" or line terminator
+  // before it), as the statement loop runs it.
+  bool CompileStatement(CompiledEntry& e, uint16_t start) {
+    size_t first = code_.size();
+    uint8_t b = d_[start];
+    bool line_start = b == 0;
+    uint16_t q = static_cast<uint16_t>(start + 1);
+    if (line_start) {
+      if (in_.ReadWord(q) == 0) return false;
+      line_ = in_.ReadWord(static_cast<uint16_t>(q + kLineNumberOffset));
+      q = static_cast<uint16_t>(q + kLineTextOffset);
+    } else if (b == ':') {
+      line_ = in_.CurrentLine();
+    } else {
+      return false;
+    }
+    if (!Emit(kStmt, 0, 0, line_start ? 1 : 0, start)) return false;
+    need_ = 0;
+    depth_ = 0;
+    if (!Statement(SkipBlanks(q)) || code_.size() - first > kMaxStatementOps) return Abandon(first);
+    code_[first].b = need_;
+    e.code = static_cast<uint32_t>(first);
+    e.length = static_cast<uint16_t>(code_.size() - first);
+    e.stack_words = need_;
+    return true;
+  }
+
+ private:
+  bool AssignmentOps() {
     vars::StoredName name;
     uint16_t after;
-    if (!vars::PeekName(in_, p_, name, after)) return Abandon(first);
+    if (!vars::PeekName(in_, p_, name, after)) return false;
     p_ = after;
     auto type = static_cast<ValueType>(name.type);
     uint8_t c = Peek();
     uint16_t address = 0;
     if (c == '(' || c == '[') {
-      if (!Subscripts(name, kElementRef)) return Abandon(first);
+      if (!Subscripts(name, kElementRef)) return false;
     } else {
       address = vars::PeekSimple(in_, name);
-      if (address == 0) return Abandon(first);
+      if (address == 0) return false;
     }
-    if (!Expect(token::kEqual)) return Abandon(first);
+    if (!Expect(token::kEqual)) return false;
     Kind kind;
-    if (!Expression(0, kind) || IsString(kind) != (type == ValueType::String)) return Abandon(first);
-    if (!Emit(kStore, address == 0 ? 2 : 1, 0, name.type, address)) return Abandon(first);
-    return Finish(e, first);
+    if (!Expression(0, kind) || IsString(kind) != (type == ValueType::String)) return false;
+    return Emit(kStore, address == 0 ? 2 : 1, 0, name.type, address);
   }
 
- private:
   bool Abandon(size_t first) {
     code_.resize(first);
     return false;
@@ -170,6 +256,7 @@ class Compiler {
   bool Finish(CompiledEntry& e, size_t first) {
     if (code_.size() - first > kMaxOps) return Abandon(first);
     Fuse(first);
+    if (!Emit(kReturn, 0, 0)) return Abandon(first);
     Peek();
     e.end = p_;
     e.code = static_cast<uint32_t>(first);
@@ -187,6 +274,7 @@ class Compiler {
     return op.code == kLoad && op.aux == static_cast<uint8_t>(ValueType::Integer);
   }
   static bool IsIntConst(const CompiledOp& op) { return op.code == kConst && op.constant.IsInteger(); }
+  static constexpr uint8_t kSlash = 0xEC;
 
   // Rewrites the ops from `first` on, merging the sequences the commonest
   // statements are made of into single operations with the same effect.
@@ -232,6 +320,46 @@ class Compiler {
       code_[out++] = op;
     }
     code_.resize(out);
+    FuseAgain(first);
+  }
+
+  // The second round: sequences of the ops the first one made.
+  void FuseAgain(size_t first) {
+    size_t out = first;
+    size_t n = code_.size();
+    for (size_t i = first; i < n; ++i) {
+      CompiledOp op = code_[i];
+      const CompiledOp* n1 = i + 1 < n ? &code_[i + 1] : nullptr;
+      const CompiledOp* n2 = i + 2 < n ? &code_[i + 2] : nullptr;
+      if (IsIntLoad(op) && n1 != nullptr && (n1->code == kArithVar || n1->code == kArithConst) &&
+          n1->aux != kSlash && n2 != nullptr && n2->code == kStore && n2->a != 0 &&
+          n2->aux == static_cast<uint8_t>(ValueType::Integer)) {
+        CompiledOp f = *n1;
+        f.code = kIntStoreArith;
+        f.a = n2->a;
+        f.b = op.a;
+        f.c = n1->code == kArithVar ? n1->a : 0;
+        op = f;
+        i += 2;
+      } else if (op.code == kLoadSub && n1 != nullptr && n1->code == kElementRef1 && n2 != nullptr &&
+                 n2->code == kStoreConst && n2->a == 0) {
+        CompiledOp f = *n1;
+        f.code = kStoreConstElement1;
+        f.a = op.a;
+        f.aux = n2->aux;
+        f.constant = n2->constant;
+        op = f;
+        i += 2;
+      } else if (op.code == kLoadSub && n1 != nullptr && n1->code == kElement1) {
+        CompiledOp f = *n1;
+        f.code = kLoadElement1;
+        f.a = op.a;
+        op = f;
+        i += 1;
+      }
+      code_[out++] = op;
+    }
+    code_.resize(out);
   }
 
   bool Emit(Code code, int pops, int pushes, uint8_t aux = 0, uint16_t a = 0, uint16_t b = 0) {
@@ -250,6 +378,21 @@ class Compiler {
   void Words(int delta) {
     words_ += delta;
     if (words_ > max_words_) max_words_ = words_;
+  }
+
+  // The interpreter keeps a binary operator's left operand reserved while
+  // the right one is evaluated, in as many words as its type needs:
+  // counted here at the most, and remembered by its slot for calls, which
+  // reserve the exact amount when they run.
+  void SaveLeft() {
+    Words(kMostSavedOperandWords);
+    // (Deeper than the value stack allows, the compile fails anyway.)
+    if (pending_count_ < kMaxDepth) pending_[pending_count_] = static_cast<uint8_t>(depth_);
+    ++pending_count_;
+  }
+  void DropLeft() {
+    Words(-kMostSavedOperandWords);
+    --pending_count_;
   }
 
   bool Expect(uint8_t c) {
@@ -279,9 +422,9 @@ class Compiler {
           c = Peek();
         }
         Kind right;
-        Words(kMostSavedOperandWords);
+        SaveLeft();
         if (!Expression(kRelationLevel, right) || IsString(right) != IsString(kind)) return false;
-        Words(-kMostSavedOperandWords);
+        DropLeft();
         if (!Emit(kRelation, 2, 1, mask, 0, IsString(kind))) return false;
         kind = Kind::Integer;
         continue;
@@ -299,9 +442,9 @@ class Compiler {
       Kind right;
       if (c == kPower) {
         if (!in_.options.double_math && !Emit(kToSingle, 1, 1)) return false;
-        Words(kMostSavedOperandWords);
+        SaveLeft();
         if (!Expression(precedence, right) || IsString(right) || !Emit(kPow, 2, 1)) return false;
-        Words(-kMostSavedOperandWords);
+        DropLeft();
         kind = Kind::Number;
       } else if (c >= 0xEE) {  // AND OR XOR EQV IMP MOD "\"
         if (!ToInteger(kind)) return false;
@@ -312,9 +455,9 @@ class Compiler {
         // MOD and "\" may give a single (a division by zero, -32768 \ -1).
         kind = c >= 0xF3 ? Kind::Number : Kind::Integer;
       } else {
-        Words(kMostSavedOperandWords);
+        SaveLeft();
         if (!Expression(precedence, right) || IsString(right) || !Emit(kArith, 2, 1, c)) return false;
-        Words(-kMostSavedOperandWords);
+        DropLeft();
         kind = Kind::Number;
       }
     }
@@ -392,7 +535,7 @@ class Compiler {
     kind = KindOf(static_cast<ValueType>(name.type));
     uint8_t c = Peek();
     if (c == '(' || c == '[') return Subscripts(name, kElement);
-    uint16_t address = vars::PeekSimple(in_, name);
+    uint16_t address = Simple(name);
     if (address == 0) address = layout::kZeroValue;  // reads as 0 or "", never created
     return Emit(kLoad, 0, 1, name.type, address);
   }
@@ -457,19 +600,19 @@ class Compiler {
         ++p_;
         kind = Kind::Number;
         return Expression(kNegationLevel, k) && !IsString(k) && Emit(kNeg, 1, 1);
-      case kNot:
+      case detail::kNot:
         ++p_;
         kind = Kind::Integer;
         return Expression(kNotLevel, k) && !IsString(k) && Emit(kNot, 1, 1);
-      case kErr:
+      case detail::kErr:
         ++p_;
         kind = Kind::Integer;
         return Emit(kErr, 0, 1);
-      case kErl:
+      case detail::kErl:
         ++p_;
         kind = Kind::Number;
         return Emit(kErl, 0, 1);
-      case kInstr: {
+      case detail::kInstr: {
         ++p_;
         kind = Kind::Integer;
         if (!Expect('(') || !Expression(0, k)) return false;
@@ -489,20 +632,395 @@ class Compiler {
       }
       case token::kPrefixFF:
         return Function(kind);
+      case token::kFn:
+        return UserFunction(kind);
       default:
         return false;
     }
   }
 
+  // --- statements ---
+
+  uint16_t SkipBlanks(uint16_t p) const {
+    while (IsBlank(d_[p])) p = static_cast<uint16_t>(p + 1);
+    return p;
+  }
+  static bool IsStatementEnd(uint8_t c) { return c == 0 || c == ':'; }
+  static bool IsLineConstant(uint8_t c) { return c == token::kLineNumber || c == token::kLinePointer; }
+
+  void Need(uint16_t words) {
+    if (words > need_) need_ = words;
+  }
+
+  // An expression from text position `at`: its kind, the stack words its
+  // evaluation may need, and where it ends (the next non-blank character).
+  bool Expr(uint16_t at, Kind& kind, uint16_t& words, uint16_t& end) {
+    p_ = at;
+    words_ = max_words_ = nesting_ = 0;
+    materialized_ = pending_count_ = covered_ = 0;
+    size_t first = code_.size();
+    if (!Expression(0, kind)) return false;
+    Fuse(first);
+    words = static_cast<uint16_t>(max_words_ + 1);
+    end = SkipBlanks(p_);
+    return true;
+  }
+
+  // The statement whose first character is at p (after the loop's fetch).
+  bool Statement(uint16_t p) {
+    uint8_t c = d_[p];
+    if (IsStatementEnd(c)) return EndAt(p);
+    if (ConstantLength(c) != 0) return false;
+    if (c < 0x81) return Assignment(p);
+    uint16_t after = SkipBlanks(static_cast<uint16_t>(p + 1));
+    switch (c) {
+      case token::kFor: return For(after);
+      case token::kNext: return Next(after);
+      case kLet: return Assignment(after);
+      case token::kGoto: return Goto(after);
+      case token::kIf: return If(after);
+      case token::kGosub: return Gosub(after);
+      case kReturnToken: return IsStatementEnd(d_[after]) && Emit(kGosubReturn, 0, 0);
+      case token::kRem: return EndAt(SkipToLineEnd(in_, after, TextScanner::Mode::Rem));
+      case token::kElse: return EndAt(SkipToLineEnd(in_, after, TextScanner::Mode::Code));
+      case token::kData: return EndAt(SkipStatement(in_, after, TextScanner::Mode::Data));
+      case token::kWhile: return While(after);
+      case kWendToken: return Wend(after);
+      default: return false;
+    }
+  }
+
+  bool EndAt(uint16_t p) { return Emit(kEndStmt, 0, 0, 0, p); }
+
+  // target = expression; the statement must end after it.
+  bool Assignment(uint16_t at) {
+    size_t first = code_.size();
+    p_ = at;
+    words_ = max_words_ = nesting_ = 0;
+    materialized_ = pending_count_ = covered_ = 0;
+    if (!AssignmentOps()) return false;
+    Fuse(first);
+    Need(static_cast<uint16_t>(max_words_ + 1));
+    uint16_t end = SkipBlanks(p_);
+    return IsStatementEnd(d_[end]) && EndAt(end);
+  }
+
+  bool Goto(uint16_t at) { return IsLineConstant(d_[at]) && Emit(kGotoLine, 0, 0, 0, at); }
+
+  bool Gosub(uint16_t at) {
+    if (!IsLineConstant(d_[at])) return false;
+    Need(3);
+    return Emit(kGosub, 0, 0, 0, at);
+  }
+
+  // What IF's TakeBranch does at p.
+  bool Branch(uint16_t p) {
+    uint8_t c = d_[p];
+    if (IsStatementEnd(c)) return EndAt(p);
+    if (IsLineConstant(c)) return Emit(kGotoLine, 0, 0, 0, p);
+    if (c == token::kGoto && Goto(SkipBlanks(static_cast<uint16_t>(p + 1)))) return true;
+    if (c >= 'A' && c <= 'Z') {
+      size_t mark = code_.size();
+      if (Assignment(p)) return true;
+      code_.resize(mark);
+      depth_ = 0;
+    }
+    return Emit(kTakeBranch, 0, 0, 0, p);
+  }
+
+  bool If(uint16_t at) {
+    Kind kind;
+    uint16_t words, end;
+    if (!Expr(at, kind, words, end) || IsString(kind)) return false;
+    Need(words);
+    uint16_t q = end;
+    if (d_[q] == ',') q = SkipBlanks(static_cast<uint16_t>(q + 1));
+    uint16_t branch;
+    if (d_[q] == token::kGoto) {
+      branch = q;  // the branch is the GOTO statement
+    } else if (d_[q] == token::kThen) {
+      branch = SkipBlanks(static_cast<uint16_t>(q + 1));
+    } else {
+      return false;
+    }
+    size_t jump = code_.size() - 1;
+    CompiledOp& test = code_.back();  // the condition's last op
+    if (test.code == kRelVar || test.code == kRelConst) {
+      test.code = test.code == kRelVar ? kRelVarJump : kRelConstJump;
+      --depth_;
+    } else {
+      jump = code_.size();
+      if (!Emit(kJumpIfZero, 1, 0)) return false;
+    }
+    if (!Branch(branch)) return false;
+    code_[jump].b = static_cast<uint16_t>(code_.size() - jump);
+    ElseSearch found = FindElse(in_, branch);
+    if (!found.found) return EndAt(found.position);
+    return Branch(SkipBlanks(static_cast<uint16_t>(found.position + 1)));
+  }
+
+  // The loop's end as FOR or WHILE finds it, or false where the search
+  // fails (the interpreter then reports it). The search names lines after
+  // the current one, so it runs with this statement's line.
+  bool LoopEndOf(uint16_t from, LoopKind kind, LoopEnd& found) {
+    uint16_t saved = in_.CurrentLine();
+    in_.CurrentLine() = line_;
+    bool ok = true;
+    try {
+      found = ScanForLoopEnd(in_, from, kind);
+    } catch (const BasicError&) {
+      ok = false;
+    }
+    in_.CurrentLine() = saved;
+    return ok;
+  }
+
+  // An expression from op `before` on that is one constant, converted now
+  // to FOR's type t where that cannot fail (integer to single is exact).
+  bool ConvertConstant(size_t before, ValueType t) {
+    if (code_.size() != before + 1 || code_.back().code != kConst) return false;
+    num::Number& k = code_.back().constant;
+    if (k.type == t) return true;
+    if (k.type != ValueType::Integer || t != ValueType::Single) return false;
+    k = num::Number(num::IntToSingle(k.i));
+    return true;
+  }
+
+  bool For(uint16_t at) {
+    vars::StoredName name;
+    uint16_t after;
+    if (!vars::PeekName(in_, at, name, after)) return false;
+    if (d_[after] == '(' || d_[after] == '[' || d_[after] != token::kEqual) return false;
+    auto type = static_cast<ValueType>(name.type);
+    if (type != ValueType::Integer && type != ValueType::Single) return false;
+    uint16_t variable = vars::PeekSimple(in_, name);
+    if (variable == 0) return false;
+    Kind kind;
+    uint16_t words, to;
+    size_t before = code_.size();
+    if (!Expr(static_cast<uint16_t>(after + 1), kind, words, to) || IsString(kind)) return false;
+    Need(words);
+    ConvertConstant(before, type);
+    uint16_t end = SkipStatement(in_, to);
+    if (!Emit(kForInit, 1, 1, name.type, variable, end)) return false;
+    if (d_[to] != kTo) return false;
+    Need(8);
+    uint16_t stop;
+    before = code_.size();
+    if (!Expr(static_cast<uint16_t>(to + 1), kind, words, stop) || IsString(kind)) return false;
+    Need(words);
+    if (!ConvertConstant(before, type) && !Emit(kForceType, 1, 1, name.type)) return false;
+    if (d_[stop] == kStep) {
+      before = code_.size();
+      if (!Expr(static_cast<uint16_t>(stop + 1), kind, words, stop) || IsString(kind)) return false;
+      Need(words);
+      if (!ConvertConstant(before, type) && !Emit(kForceType, 1, 1, name.type)) return false;
+    } else {
+      if (!Emit(kConst, 0, 1)) return false;
+      code_.back().constant = type == ValueType::Integer ? num::Number(int16_t{1}) : num::Number(num::IntToSingle(1));
+    }
+    if (!IsStatementEnd(d_[stop])) return false;
+    LoopEnd next;
+    if (!LoopEndOf(end, LoopKind::For, next)) return false;
+    if (!Emit(kForSetup, 3, 0, name.type, variable, end)) return false;
+    code_.back().c = next.position;
+    code_.back().d = next.line;
+    return true;
+  }
+
+  bool Next(uint16_t at) {
+    uint16_t p = at;
+    for (int items = 0; items < 16; ++items) {
+      uint16_t key = 0;
+      uint16_t q = p;
+      if (!IsStatementEnd(d_[p])) {
+        vars::StoredName name;
+        if (!vars::PeekName(in_, p, name, q) || d_[q] == '(' || d_[q] == '[') return false;
+        key = vars::PeekSimple(in_, name);
+        if (key == 0) return false;
+      }
+      bool last = d_[q] != ',';
+      if (last && !IsStatementEnd(d_[q])) return false;
+      if (!Emit(kNext, 0, 0, last ? 1 : 0, p, key)) return false;
+      if (last) return EndAt(q);
+      p = SkipBlanks(static_cast<uint16_t>(q + 1));
+    }
+    return false;
+  }
+
+  bool While(uint16_t condition) {
+    LoopEnd wend;
+    if (!LoopEndOf(condition, LoopKind::While, wend)) return false;
+    if (!Emit(kWhileEnter, 0, 0, 0, condition, wend.position)) return false;
+    Kind kind;
+    uint16_t words, end;
+    if (!Expr(condition, kind, words, end) || IsString(kind) || !IsStatementEnd(d_[end])) return false;
+    Need(static_cast<uint16_t>(words + 4));
+    if (!Emit(kWhileTest, 1, 0, 0, end, wend.position)) return false;
+    code_.back().c = wend.line;
+    return true;
+  }
+
+  bool Wend(uint16_t at) {
+    if (!IsStatementEnd(d_[at])) return false;
+    return Emit(kWend, 0, 0, 0, WendPosition(in_, at), at);
+  }
+
+  static constexpr uint8_t kLet = 0x88;
+  static constexpr uint8_t kReturnToken = 0x8E;
+  static constexpr uint8_t kWendToken = 0xB2;
+  static constexpr uint8_t kTo = 0xCC;
+  static constexpr uint8_t kStep = 0xCF;
+
+  static constexpr int kMaxParameters = 16;
+  static constexpr int kMaxFunctionNesting = 3;
+
+  // The parameters a function body sees, in the order the interpreter
+  // searches the active block, with the addresses their values will have.
+  struct ParameterScope {
+    int count = 0;
+    vars::StoredName names[kMaxParameters];
+    uint16_t addresses[kMaxParameters] = {};
+  };
+
+  static bool SameName(const vars::StoredName& a, const vars::StoredName& b) {
+    return a.type == b.type && a.first == b.first && a.second == b.second && a.count == b.count &&
+           std::memcmp(a.further, b.further, a.count) == 0;
+  }
+
+  // An existing simple variable as the expression at hand sees it.
+  uint16_t Simple(const vars::StoredName& name) const {
+    if (scope_ != nullptr) {
+      for (int i = 0; i < scope_->count; ++i) {
+        if (SameName(scope_->names[i], name)) return scope_->addresses[i];
+      }
+    }
+    return vars::PeekSimple(in_, name);
+  }
+
+  // FN name [(arguments)], on the FN token. Compiled only where the call
+  // changes no table: the function and every parameter's variable exist
+  // (the interpreter looks each parameter up for its type, creating it if
+  // need be), and the body compiles, with calls nested at most a few deep.
+  bool UserFunction(Kind& kind) {
+    if (function_depth_ >= kMaxFunctionNesting || pending_count_ > kMaxDepth) return false;
+    ++p_;
+    Peek();
+    vars::StoredName fn;
+    uint16_t after;
+    if (!vars::PeekName(in_, p_, fn, after)) return false;
+    fn.first |= vars::kFunctionFlag;
+    uint16_t fn_address = vars::PeekSimple(in_, fn);
+    if (fn_address == 0) return false;
+    uint16_t q = in_.ReadWord(fn_address);
+    if (q == 0) return false;
+    auto type = static_cast<ValueType>(fn.type);
+    kind = KindOf(type);
+    p_ = after;
+    // What the interpreter holds reserved here beyond what earlier calls
+    // made real: fixed words, and left operands by their slots.
+    int dynamic = pending_count_ - covered_;
+    int reserve = words_ - materialized_;
+    uint32_t slots = 0;
+    for (int i = covered_; i < pending_count_; ++i) slots |= 1u << pending_[i];
+    if (!Emit(kFnBegin, 0, 1, 0, static_cast<uint16_t>(reserve - kMostSavedOperandWords * dynamic))) return false;
+    code_.back().c = static_cast<uint16_t>(slots);
+    code_.back().d = static_cast<uint16_t>(slots >> 16);
+    int outer_covered = covered_;
+    covered_ = pending_count_;
+    materialized_ += reserve;
+    vars::StoredName names[kMaxParameters];
+    int count = 0;
+    q = SkipBlanks(q);
+    if (d_[q] == '(') {
+      if (Peek() != '(') return false;
+      int pushed = 0;
+      for (;;) {
+        ++p_;
+        q = SkipBlanks(static_cast<uint16_t>(q + 1));
+        uint16_t name_at = q;
+        if (count == kMaxParameters || !vars::PeekName(in_, q, names[count], q)) return false;
+        const vars::StoredName& name = names[count++];
+        if (vars::PeekSimple(in_, name) == 0) return false;
+        Kind k;
+        auto parameter_type = static_cast<ValueType>(name.type);
+        if (!Expression(0, k) || IsString(k) != (parameter_type == ValueType::String)) return false;
+        if (!Emit(kFnArg, 1, 0, name.type, name_at)) return false;
+        // The pushed arguments lie below the evaluation of the next ones.
+        int words = (parameter_type == ValueType::String ? 1 : name.type / 2) + 2;
+        Words(words);
+        materialized_ += words;
+        pushed += words;
+        uint8_t a = Peek();
+        if ((a != ',' && a != ')') || d_[q] != a) return false;
+        if (a == ')') break;
+      }
+      ++p_;
+      Words(-pushed);
+      materialized_ -= pushed;
+      q = SkipBlanks(static_cast<uint16_t>(q + 1));
+    }
+    if (d_[q] != token::kEqual) return false;
+    // The block the arguments become: the last one first.
+    ParameterScope scope;
+    uint16_t used = 0;
+    for (int i = count - 1; i >= 0; --i) {
+      uint16_t header = static_cast<uint16_t>(vars::kRecordFurther + names[i].count);
+      uint16_t size = static_cast<uint16_t>(header + names[i].type);
+      if (used + size >= layout::kParameterBlockSize) return false;
+      scope.names[scope.count] = names[i];
+      scope.addresses[scope.count++] = static_cast<uint16_t>(layout::kActiveParameters + used + header);
+      used = static_cast<uint16_t>(used + size);
+    }
+    size_t enter = code_.size();
+    if (!Emit(kFnEnter, 0, 0, static_cast<uint8_t>(count), q)) return false;
+    // The body, evaluated below the saved block: its own stack words are
+    // checked when it runs.
+    uint16_t call_end = p_;
+    const ParameterScope* outer = scope_;
+    int outer_words = words_, outer_max = max_words_, outer_materialized = materialized_;
+    scope_ = &scope;
+    ++function_depth_;
+    p_ = static_cast<uint16_t>(q + 1);
+    words_ = max_words_ = materialized_ = 0;
+    covered_ = pending_count_;
+    Kind body;
+    bool ok = Expression(0, body) && IsStatementEnd(Peek()) && IsString(body) == IsString(kind);
+    int body_words = max_words_ + 1;
+    --function_depth_;
+    scope_ = outer;
+    words_ = outer_words;
+    max_words_ = outer_max;
+    materialized_ = outer_materialized - reserve;
+    covered_ = outer_covered;
+    p_ = call_end;
+    if (!ok) return false;
+    code_[enter].c = static_cast<uint16_t>(body_words);
+    return Emit(kFnLeave, 2, 1, fn.type);
+  }
+
+
   Interpreter& in_;
   const uint8_t* d_;
   std::vector<CompiledOp>& code_;
   uint16_t p_;
+  const ParameterScope* scope_ = nullptr;
+  int function_depth_ = 0;
+  // Of the words the interpreter would hold reserved at this point, those
+  // the compiled operations really hold (calls' reservations and pushes).
+  int materialized_ = 0;
+  // The slots of the left operands held reserved (see SaveLeft); those
+  // below covered_ are in materialized_.
+  uint8_t pending_[kMaxDepth] = {};
+  int pending_count_ = 0;
+  int covered_ = 0;
   int depth_ = 0;
   int max_depth_ = 0;
   int words_ = 0;
   int max_words_ = 0;
   int nesting_ = 0;
+  uint16_t need_ = 0;  // stack words a statement may need
+  uint16_t line_ = 0;  // the statement's line
 };
 
 [[noreturn]] void Raise(int code) { throw BasicError(static_cast<uint8_t>(code)); }
@@ -618,12 +1136,54 @@ bool IntegerArith(uint8_t token, int16_t a, int16_t b, int16_t& r) {
 
 // No operation evaluates an expression in turn, so nothing compiles while
 // this runs and the pool the ops lie in stays where it is.
-void Execute(Interpreter& in, const CompiledOp* op, const CompiledOp* end, Value& result) {
+// The entry of the statement starting at text position p.
+inline size_t StatementSlot(uint16_t p) { return (p ^ (p >> 11)) & (kCompiledStatements - 1); }
+
+inline uint64_t Stamp(const Interpreter& in) {
+  return (uint64_t{in.eval.compiled.epoch} << 32) | in.vars.generation;
+}
+
+// A number on the stack converted to type t as FOR converts its values.
+void ForceSlot(Interpreter& in, Slot* s, ValueType t) {
+  if (s->type == t) return;
+  Value v = ValueOf(*s);
+  ForceType(in, v, t);
+  SetNumber(s, v.number);
+}
+
+// An integer variable used as a subscript (kLoadSub's checks).
+inline uint16_t ElementIndex(const Interpreter& in, uint16_t variable) {
+  int16_t s;
+  std::memcpy(&s, in.data + variable, 2);
+  if (s < 0) Fail(ErrorCode::IllegalFunctionCall);
+  if (in.vars.option_base == 1) {
+    if (s == 0) Fail(ErrorCode::SubscriptOutOfRange);
+    --s;
+  }
+  return static_cast<uint16_t>(s);
+}
+
+// Whether top (relation mask) b holds: bit 4 for greater, 2 equal, 1 less.
+inline bool Holds(const Slot& top, int16_t b, uint8_t mask) {
+  int cmp = top.IsInt() ? (b > top.Int()) - (b < top.Int()) : num::CompareNumbers(NumberOf(top), num::Number(b));
+  uint8_t outcome = cmp > 0 ? 4 : cmp == 0 ? 2 : 1;
+  return (mask & outcome) != 0;
+}
+
+bool SlotIsZero(const Slot& s) { return s.IsInt() ? static_cast<uint16_t>(s.bits) == 0 : NumberOf(s).IsZero(); }
+
+// Runs an expression's list (to its kReturn, leaving the value in
+// `result`) or a statement's (and the statements after it, as long as they
+// are compiled and due, then returns with the text pointer on the next
+// statement's start).
+void Execute(Interpreter& in, const CompiledOp* op, Value& result) {
   Slot stack[kMaxDepth + 2];
   Slot* top = stack;  // the topmost value; stack[0] stands below the first
   Slot arith_right;   // the integer operand of a fused operation
   num::Single right_single;  // the same as a single
   ExecState& x = in.exec;
+  const CompiledExpressions& c = in.eval.compiled;
+  const CompiledOp* link_from = nullptr;  // the op to remember the next statement in
   x.overflow_report_mode = 0;
   // Threaded dispatch: every operation ends in a jump of its own, which
   // the branch predictor tells apart far better than one shared switch.
@@ -633,15 +1193,31 @@ void Execute(Interpreter& in, const CompiledOp* op, const CompiledOp* end, Value
       &&op_kRelation, &&op_kConcat, &&op_kCall, &&op_kRndAlone, &&op_kErr, &&op_kErl, &&op_kLeft,
       &&op_kRight, &&op_kMid, &&op_kInstr, &&op_kRepeat, &&op_kElementRef, &&op_kStore,
       &&op_kArithVar, &&op_kArithConst, &&op_kRelVar, &&op_kRelConst, &&op_kLoadSub, &&op_kElement1,
-      &&op_kElementRef1, &&op_kStoreConst,
+      &&op_kElementRef1, &&op_kStoreConst, &&op_kReturn, &&op_kStmt, &&op_kEndStmt, &&op_kGotoLine,
+      &&op_kGosub, &&op_kGosubReturn, &&op_kJumpIfZero, &&op_kTakeBranch, &&op_kForInit, &&op_kForceType,
+      &&op_kForSetup, &&op_kNext, &&op_kWhileEnter, &&op_kWhileTest, &&op_kWend, &&op_kIntStoreArith,
+      &&op_kStoreConstElement1, &&op_kLoadElement1, &&op_kRelVarJump, &&op_kRelConstJump, &&op_kFnBegin,
+      &&op_kFnArg, &&op_kFnEnter, &&op_kFnLeave,
   };
-  static_assert(sizeof kLabels / sizeof kLabels[0] == kStoreConst + 1);
-#define ZZ_NEXT()                 \
-  do {                            \
-    if (++op == end) goto done;   \
-    goto* kLabels[op->code];      \
+  static_assert(sizeof kLabels / sizeof kLabels[0] == kLast + 1);
+#define ZZ_NEXT()             \
+  do {                        \
+    ++op;                     \
+    goto* kLabels[op->code];  \
   } while (0)
-  if (op == end) goto done;
+// Goes on with the statement at the text pointer: straight through the
+// link this op remembers, or by looking it up (and remembering it). Only
+// for operations that ran nothing of the interpreter, so op is still valid.
+#define ZZ_FOLLOW()                                                                      \
+  do {                                                                                   \
+    if (op->link_tag == x.text_pointer && in.vars.generation == c.code_generation) {     \
+      top = stack;                                                                       \
+      op = c.code.data() + op->link;                                                     \
+      goto op_kStmt; /* every statement's list starts so */                              \
+    }                                                                                    \
+    link_from = op;                                                                      \
+    goto next_statement;                                                                 \
+  } while (0)
   goto* kLabels[op->code];
   {
       op_kConst:
@@ -922,8 +1498,279 @@ void Execute(Interpreter& in, const CompiledOp* op, const CompiledOp* end, Value
         if (op->a == 0) --top;
         ZZ_NEXT();
       }
+      op_kReturn:
+        goto done;
+      op_kStmt: {
+        // Anything the loop must do first (a trap, a poll, a trace, the
+        // program's end, a stack too full to be sure of) is its own.
+        if (x.pending_trap_count != 0 || in.event_flag.load(std::memory_order_relaxed) != 0) return;
+        if (!HasStackRoom(in.ReadWord(layout::kStackLimit), x.stack_pointer, op->b)) return;
+        if (op->aux) {
+          uint16_t next = static_cast<uint16_t>(op->a + 1);
+          if (x.trace || in.ReadWord(next) == 0) return;
+          in.WriteWord(layout::kCurrentLine, in.ReadWord(static_cast<uint16_t>(next + kLineNumberOffset)));
+        }
+        x.statement_stack = x.stack_pointer;
+        x.statement_start = op->a;
+        ZZ_NEXT();
+      }
+      op_kEndStmt:
+        x.text_pointer = op->a;
+        ZZ_FOLLOW();
+      op_kGotoLine: {
+        uint16_t t = op->a;
+        if (in.data[t] == token::kLinePointer) {
+          x.text_pointer = in.ReadWord(static_cast<uint16_t>(t + 1));
+          x.program_running = true;
+          ZZ_FOLLOW();
+        }
+        // The first jump looks the line up and rewrites the constant.
+        x.text_pointer = t;
+        in.CurrentChar();
+        JumpToLine(in);
+        goto next_statement;
+      }
+      op_kGosub: {
+        uint16_t t = op->a;
+        CheckStackRoom(in, 3);
+        if (in.data[t] == token::kLinePointer) {
+          PushGosubFrame(in, 0, in.CurrentLine(), static_cast<uint16_t>(t + 3));
+          x.text_pointer = in.ReadWord(static_cast<uint16_t>(t + 1));
+          x.program_running = true;
+          ZZ_FOLLOW();
+        }
+        x.text_pointer = t;
+        in.CurrentChar();
+        PushGosubFrame(in, 0, in.CurrentLine(), x.constant.after);
+        JumpToLine(in);
+        goto next_statement;
+      }
+      op_kGosubReturn: {
+        GosubReturn r = PopGosubFrame(in);
+        in.CurrentLine() = r.line;
+        uint8_t b = in.data[r.position];
+        x.text_pointer = (b == 0 || b == ':') ? r.position : SkipStatement(in, r.position);
+        ZZ_FOLLOW();
+      }
+      op_kJumpIfZero: {
+        bool zero = SlotIsZero(*top);
+        --top;
+        if (zero) {
+          op += op->b;
+          goto* kLabels[op->code];
+        }
+        ZZ_NEXT();
+      }
+      op_kTakeBranch:
+        x.text_pointer = op->a;
+        TakeBranch(in);
+        goto next_statement;
+      op_kForInit:
+        ForceSlot(in, top, static_cast<ValueType>(op->aux));
+        ReplaceSameForLoop(in, op->a, op->b);
+        ZZ_NEXT();
+      op_kForceType:
+        ForceSlot(in, top, static_cast<ValueType>(op->aux));
+        ZZ_NEXT();
+      op_kForSetup: {
+        auto type = static_cast<ValueType>(op->aux);
+        uint16_t next_position = op->c;
+        uint16_t frame = PushForFrame(in, op->a, type, NumberOf(top[-1]), NumberOf(top[0]), next_position, op->b);
+        StoreValue(in, {op->a, type}, ValueOf(top[-2]));
+        top -= 3;
+        in.CurrentLine() = op->d;
+        if (!LoopFinished(in, frame)) ZZ_FOLLOW();
+        ForSkipped(in, frame, next_position);
+        goto next_statement;
+      }
+      op_kNext: {
+        uint16_t key = op->b;
+        uint16_t at = x.stack_pointer;
+        uint16_t frame;
+        if (at < in.ReadWord(layout::kStackTop) && in.data[static_cast<uint16_t>(at + 1)] == kForMarker &&
+            (key == 0 || in.ReadWord(static_cast<uint16_t>(at + kForVariable)) == key)) {
+          frame = at;
+        } else {
+          FrameSearch found = FindForFrame(in, key);
+          if (!found.found) Fail(ErrorCode::NextWithoutFor);
+          frame = found.at;
+        }
+        x.stack_pointer = frame;
+        if (in.ReadWord(static_cast<uint16_t>(frame + kForNextPosition)) != op->a) Fail(ErrorCode::NextWithoutFor);
+        if (in.data[static_cast<uint16_t>(frame + kForLoopType)] == kIntegerLoop) {
+          uint16_t variable = in.ReadWord(static_cast<uint16_t>(frame + kForVariable));
+          int32_t v = static_cast<int16_t>(in.ReadWord(variable)) +
+                      static_cast<int16_t>(in.ReadWord(static_cast<uint16_t>(frame + kForIntegerStep)));
+          if (v < -32768 || v > 32767) Fail(ErrorCode::Overflow);
+          in.WriteWord(variable, static_cast<uint16_t>(v));
+          int16_t now = static_cast<int16_t>(in.ReadWord(variable));
+          int16_t limit = static_cast<int16_t>(in.ReadWord(static_cast<uint16_t>(frame + kForIntegerLimit)));
+          int8_t sign = static_cast<int8_t>(in.data[static_cast<uint16_t>(frame + kForStepSign)]);
+          if ((now > limit) - (now < limit) != sign) {
+            in.CurrentLine() = in.ReadWord(static_cast<uint16_t>(frame + kForLine));
+            x.text_pointer = in.ReadWord(static_cast<uint16_t>(frame + kForEnd));
+            ZZ_FOLLOW();
+          }
+        } else if (uint16_t variable = in.ReadWord(static_cast<uint16_t>(frame + kForVariable)); variable <= 0xFFFC) {
+          // StepVariable and LoopFinished in one, for a single variable
+          // lying whole in the DataArea.
+          uint32_t v, step, limit;
+          std::memcpy(&v, in.data + variable, 4);
+          std::memcpy(&step, in.data + static_cast<uint16_t>(frame + kForSingleStep), 4);
+          num::SingleResult r = num::AddSingle(num::Single{v}, num::Single{step});
+          if (r.fault != num::Fault::None) ReportFault(in, r.fault);
+          std::memcpy(in.data + variable, &r.value.bits, 4);
+          std::memcpy(&limit, in.data + static_cast<uint16_t>(frame + kForSingleLimit), 4);
+          int8_t sign = static_cast<int8_t>(in.data[static_cast<uint16_t>(frame + kForStepSign)]);
+          if (num::CompareSingle(num::Single{limit}, r.value) != sign) {
+            in.CurrentLine() = in.ReadWord(static_cast<uint16_t>(frame + kForLine));
+            x.text_pointer = in.ReadWord(static_cast<uint16_t>(frame + kForEnd));
+            ZZ_FOLLOW();
+          }
+        } else {
+          StepVariable(in, frame);
+          if (!LoopFinished(in, frame)) ZZ_FOLLOW();
+        }
+        x.stack_pointer = static_cast<uint16_t>(frame + kForFrameSize);
+        ZZ_NEXT();
+      }
+      op_kWhileEnter:
+        EnterWhileLoop(in, op->a, op->b);
+        ZZ_NEXT();
+      op_kWhileTest: {
+        bool zero = SlotIsZero(*top);
+        --top;
+        if (!zero) {
+          x.text_pointer = op->a;
+        } else {
+          LeaveWhileLoop(in, op->b, op->c);
+        }
+        ZZ_FOLLOW();
+      }
+      op_kWend:
+        x.text_pointer = op->b;
+        WendAt(in, op->a);
+        goto next_statement;
+      op_kIntStoreArith: {
+        int16_t a, b = op->constant.i, r;
+        std::memcpy(&a, in.data + op->b, 2);
+        if (op->c != 0) std::memcpy(&b, in.data + op->c, 2);
+        if (IntegerArith(op->aux, a, b, r)) [[likely]] {
+          std::memcpy(in.data + op->a, &r, 2);
+        } else {
+          // Overflows into single precision, which the store converts back.
+          Slot s;
+          SetResult(in, &s, num::Arithmetic(ArithOf(op->aux), num::Number(a), num::Number(b)));
+          StoreValue(in, {op->a, ValueType::Integer}, ValueOf(s));
+        }
+        ZZ_NEXT();
+      }
+      op_kStoreConstElement1: {
+        uint16_t s = ElementIndex(in, op->a);
+        if (s >= op->d) Fail(ErrorCode::SubscriptOutOfRange);
+        Slot k;
+        SetNumber(&k, op->constant);
+        vars::WriteImage(in, static_cast<uint16_t>(op->c + s * op->b), &k.bits, op->aux);
+        ZZ_NEXT();
+      }
+      op_kLoadElement1: {
+        uint16_t s = ElementIndex(in, op->a);
+        if (s >= op->d) Fail(ErrorCode::SubscriptOutOfRange);
+        Load(in, ++top, static_cast<uint16_t>(op->c + s * op->b), static_cast<ValueType>(op->b));
+        ZZ_NEXT();
+      }
+      op_kRelVarJump: {
+        int16_t b;
+        std::memcpy(&b, in.data + op->a, 2);
+        if (Holds(*top, b, op->aux)) {
+          --top;
+          ZZ_NEXT();
+        }
+        --top;
+        op += op->b;
+        goto* kLabels[op->code];
+      }
+      op_kRelConstJump:
+        if (Holds(*top, op->constant.i, op->aux)) {
+          --top;
+          ZZ_NEXT();
+        }
+        --top;
+        op += op->b;
+        goto* kLabels[op->code];
+      op_kFnBegin: {
+        uint16_t words = op->a;
+        for (uint32_t slots = op->c | (uint32_t{op->d} << 16); slots != 0; slots &= slots - 1) {
+          words = static_cast<uint16_t>(words + SavedOperandWords(stack[__builtin_ctz(slots)].type));
+        }
+        x.stack_pointer = static_cast<uint16_t>(x.stack_pointer - 2 * words);
+        SetInt(++top, static_cast<int16_t>(words));  // for kFnLeave
+        ZZ_NEXT();
+      }
+      op_kFnArg:
+        ForceSlot(in, top, static_cast<ValueType>(op->aux));
+        PushFunctionArgument(in, ValueOf(*top), op->a);
+        --top;
+        ZZ_NEXT();
+      op_kFnEnter: {
+        CollectParameters(in, op->aux);
+        BeginFunctionBody(in);
+        if (HasStackRoom(in.ReadWord(layout::kStackLimit), x.stack_pointer, op->c)) [[likely]] ZZ_NEXT();
+        // Too little room to be sure of the body: the interpreter evaluates
+        // it and raises "Out of memory" where it runs out. (Inside a
+        // function nothing compiles, so the ops stay where they are.)
+        x.text_pointer = op->a;
+        in.NextChar();
+        Value v = EvaluateExpression(in);
+        if (!Interpreter::IsEndOfStatement(in.CurrentChar())) Fail(ErrorCode::SyntaxError);
+        ++top;
+        if (v.IsString()) {
+          SetString(top, v.descriptor);
+        } else {
+          SetNumber(top, v.number);
+        }
+        for (int open = 0;; ) {
+          ++op;
+          if (op->code == kFnEnter) ++open;
+          if (op->code == kFnLeave && open-- == 0) break;
+        }
+        goto* kLabels[op->code];
+      }
+      op_kFnLeave: {
+        Value v = ValueOf(*top);
+        EndFunctionBody(in, v);
+        --top;
+        x.stack_pointer = static_cast<uint16_t>(x.stack_pointer + 2 * static_cast<uint16_t>(top->bits));
+        ForceType(in, v, static_cast<ValueType>(op->aux));
+        if (v.IsString()) {
+          SetString(top, v.descriptor);
+        } else {
+          SetNumber(top, v.number);
+        }
+        ZZ_NEXT();
+      }
   }
 #undef ZZ_NEXT
+#undef ZZ_FOLLOW
+next_statement: {
+  // Operations that ran the interpreter may have compiled (and so moved
+  // the pool) or changed the tables: nothing of the finished statement's
+  // list is used from here on, but for the op link_from names, which ran
+  // nothing of it.
+  uint16_t p = x.text_pointer;
+  const CompiledEntry& e = c.statements[StatementSlot(p)];
+  if (e.stamp == Stamp(in) && e.tag == p && e.state == kCompiled) [[likely]] {
+    if (link_from != nullptr) {
+      link_from->link = e.code;
+      link_from->link_tag = p;
+      link_from = nullptr;
+    }
+    top = stack;
+    op = c.code.data() + e.code;
+    goto op_kStmt;
+  }
+  return;
+}
 done:
   if (top == stack) return;
   if (top->type == ValueType::String) {
@@ -937,6 +1784,22 @@ done:
 }  // namespace
 
 namespace {
+
+// Makes the pool ready for an entry about to compile: emptied when it holds
+// the code of an older generation or has grown too big.
+void PreparePool(Interpreter& in, CompiledEntry& e) {
+  CompiledExpressions& c = in.eval.compiled;
+  uint32_t generation = in.vars.generation;
+  if (c.code_generation != generation || c.code.size() > kMaxPool) {
+    if (c.code.size() > kMaxPool) {
+      // Entries of this generation point into the old pool.
+      ++c.epoch;
+      e.stamp = (uint64_t{c.epoch} << 32) | generation;
+    }
+    c.code.clear();
+    c.code_generation = generation;
+  }
+}
 
 // The entry for the text at `key`, compiled if this is its second visit;
 // nullptr when the interpreter must do the work.
@@ -958,16 +1821,7 @@ const CompiledEntry* Lookup(Interpreter& in, uint16_t key, bool assignment) {
     return nullptr;
   }
   if (e.state != kSeen) return nullptr;
-  uint32_t generation = in.vars.generation;
-  if (c.code_generation != generation || c.code.size() > kMaxPool) {
-    if (c.code.size() > kMaxPool) {
-      // Entries of this generation point into the old pool.
-      ++c.epoch;
-      e.stamp = (uint64_t{c.epoch} << 32) | generation;
-    }
-    c.code.clear();
-    c.code_generation = generation;
-  }
+  PreparePool(in, e);
   Compiler compiler(in, c.code, key);
   bool ok = assignment ? compiler.CompileAssignment(e) : compiler.Compile(e);
   e.state = ok ? kCompiled : kRefused;
@@ -977,8 +1831,7 @@ const CompiledEntry* Lookup(Interpreter& in, uint16_t key, bool assignment) {
 }
 
 void Run(Interpreter& in, const CompiledEntry& e, Value& result) {
-  const CompiledOp* first = in.eval.compiled.code.data() + e.code;
-  Execute(in, first, first + e.length, result);
+  Execute(in, in.eval.compiled.code.data() + e.code, result);
   in.exec.text_pointer = e.end;
   // The fetch would stop at once on a statement's end (a line's end takes
   // its slow path).
@@ -1001,6 +1854,37 @@ bool RunCompiledAssignment(Interpreter& in) {
   Value unused;
   Run(in, *e, unused);
   return true;
+}
+
+void RunCompiledStatements(Interpreter& in) {
+  CompiledExpressions& c = in.eval.compiled;
+  if (!c.enabled || !c.statements_enabled || in.eval.function_depth != 0) return;
+  for (bool ran = false;; ran = true) {
+    uint16_t p = in.exec.text_pointer;
+    uint8_t b = in.data[p];
+    if (b != 0 && b != ':') return;
+    uint64_t stamp = Stamp(in);
+    CompiledEntry& e = c.statements[StatementSlot(p)];
+    if (e.stamp != stamp || e.tag != p) {
+      e = CompiledEntry{};
+      e.stamp = stamp;
+      e.tag = p;
+      e.state = kSeen;
+      return;
+    }
+    if (e.state == kSeen) {
+      PreparePool(in, e);
+      Compiler compiler(in, c.code, p);
+      e.state = compiler.CompileStatement(e, p) ? kCompiled : kRefused;
+    } else if (ran) {
+      // A compiled statement the last run stopped at: its list left it to
+      // the interpreter.
+      return;
+    }
+    if (e.state != kCompiled) return;
+    Value unused;
+    Execute(in, c.code.data() + e.code, unused);
+  }
 }
 
 }  // namespace zz::core

@@ -33,4 +33,18 @@ bool RunCompiledExpression(Interpreter& in, Value& result);
 // the character that ends the statement.
 bool RunCompiledAssignment(Interpreter& in);
 
+// Compiled statements: a statement met a second time at the same place,
+// with the tables as they were, is compiled whole (the statement loop's own
+// work at its start included) and from then on run from its list, one
+// statement leading straight into the next while they are compiled. Called
+// by the statement loop at each statement start (the text pointer on the
+// ":" or terminator before it); returns with the text pointer on the first
+// statement start it leaves to the interpreter, untouched.
+//
+// A compiled statement does what the interpreter does in the same order
+// and leaves every byte as the interpreter would; where that is not sure
+// (a pending trap or poll, TRON, a stack that may run out, a statement
+// or form it does not know) the statement is the interpreter's.
+void RunCompiledStatements(Interpreter& in);
+
 }  // namespace zz::core

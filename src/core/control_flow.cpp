@@ -24,8 +24,8 @@ bool OnLineConstant(const Interpreter& in) {
          (in.exec.constant.token == token::kLineNumber || in.exec.constant.token == token::kLinePointer);
 }
 
-// The branch after THEN, GOTO or ELSE, on its first character: nothing, a
-// line to jump to, or a statement to run.
+}  // namespace
+
 void TakeBranch(Interpreter& in) {
   uint8_t c = in.CurrentChar();
   if (Interpreter::IsEndOfStatement(c)) return;
@@ -36,9 +36,7 @@ void TakeBranch(Interpreter& in) {
   DispatchStatement(in, c);
 }
 
-// A false condition: statements are skipped up to the ELSE that belongs to
-// this IF (each IF passed on the way claims one ELSE) or the line's end.
-void SkipToElse(Interpreter& in, uint16_t p) {
+ElseSearch FindElse(const Interpreter& in, uint16_t p) {
   unsigned count = 1;
   for (;;) {
     TextScanner s(in, p);
@@ -47,23 +45,27 @@ void SkipToElse(Interpreter& in, uint16_t p) {
       s.Advance();
     }
     p = s.position();
-    if (in.data[p] == 0) {
-      in.exec.text_pointer = p;
-      return;
-    }
+    if (in.data[p] == 0) return {false, p};
     uint16_t q = static_cast<uint16_t>(p + 1);
     while (in.data[q] == ' ' || in.data[q] == '\t' || in.data[q] == '\n') q = static_cast<uint16_t>(q + 1);
     if (in.data[q] == token::kElse) {
-      if (--count == 0) {
-        in.exec.text_pointer = q;
-        in.NextChar();
-        TakeBranch(in);
-        return;
-      }
+      if (--count == 0) return {true, q};
       q = static_cast<uint16_t>(q + 1);
     }
     p = q;
   }
+}
+
+namespace {
+
+// A false condition: statements are skipped up to the ELSE that belongs to
+// this IF (each IF passed on the way claims one ELSE) or the line's end.
+void SkipToElse(Interpreter& in, uint16_t p) {
+  ElseSearch found = FindElse(in, p);
+  in.exec.text_pointer = found.position;
+  if (!found.found) return;
+  in.NextChar();
+  TakeBranch(in);
 }
 
 }  // namespace
@@ -101,21 +103,27 @@ void StatementGosub(Interpreter& in) {
   JumpToLine(in);
 }
 
-void StatementReturn(Interpreter& in) {
+GosubReturn PopGosubFrame(Interpreter& in) {
   uint16_t at = FindNonLoopFrame(in);
   in.exec.stack_pointer = at;
   if (FrameKind(in, at) != kGosubMarker) Fail(ErrorCode::ReturnWithoutGosub);
   uint16_t entry = in.ReadWord(static_cast<uint16_t>(at + kGosubTrapEntry));
-  uint16_t line = in.ReadWord(static_cast<uint16_t>(at + kGosubLine));
-  uint16_t position = in.ReadWord(static_cast<uint16_t>(at + kGosubPosition));
+  GosubReturn r;
+  r.line = in.ReadWord(static_cast<uint16_t>(at + kGosubLine));
+  r.position = in.ReadWord(static_cast<uint16_t>(at + kGosubPosition));
   in.exec.stack_pointer = static_cast<uint16_t>(at + kGosubFrameSize);
   if (entry != 0) TrapReturn(in, entry);
+  return r;
+}
+
+void StatementReturn(Interpreter& in) {
+  GosubReturn r = PopGosubFrame(in);
   if (!Interpreter::IsEndOfStatement(in.CurrentChar())) {
     JumpToLine(in);
     return;
   }
-  in.CurrentLine() = line;
-  in.exec.text_pointer = SkipStatement(in, position);
+  in.CurrentLine() = r.line;
+  in.exec.text_pointer = SkipStatement(in, r.position);
 }
 
 void StatementIf(Interpreter& in) {

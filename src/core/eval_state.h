@@ -47,8 +47,14 @@ struct CompiledOp {
   uint16_t b = 0;
   uint16_t c = 0;
   uint16_t d = 0;
+  // A statement's last operation remembers where the next statement's list
+  // starts (its first op in the pool) for the text position link_tag (0:
+  // none). Both lie in the same pool, which is only ever emptied whole.
+  mutable uint16_t link_tag = 0;
+  mutable uint32_t link = 0;
   num::Number constant;
 };
+static_assert(sizeof(CompiledOp) == 32);
 
 // An expression remembered by the text position it starts at.
 struct CompiledEntry {
@@ -65,13 +71,17 @@ struct CompiledEntry {
 };
 
 inline constexpr size_t kCompiledEntries = 2048;
+inline constexpr size_t kCompiledStatements = 2048;
 
 struct CompiledExpressions {
   std::array<CompiledEntry, kCompiledEntries> entries{};
+  // Whole statements, by the position of the ":" or terminator before them.
+  std::array<CompiledEntry, kCompiledStatements> statements{};
   std::vector<CompiledOp> code;
   uint32_t epoch = 1;
   uint32_t code_generation = 0;
   bool enabled = true;  // off: every expression is interpreted
+  bool statements_enabled = true;  // off: statements are run by the interpreter
 };
 
 struct EvalState {

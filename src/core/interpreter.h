@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -22,16 +23,21 @@
 #include "platform/host_io.h"
 #include "vars/variable_state.h"
 
+static_assert(std::endian::native == std::endian::little, "the DataArea is read as host words");
+
 namespace zz {
 
 // A 16-bit word of the DataArea, low byte first, read and written in place.
 class WordRef {
  public:
   explicit WordRef(uint8_t* p) : p_(p) {}
-  operator uint16_t() const { return static_cast<uint16_t>(p_[0] | (p_[1] << 8)); }
+  operator uint16_t() const {
+    uint16_t v;
+    std::memcpy(&v, p_, 2);
+    return v;
+  }
   WordRef& operator=(uint16_t v) {
-    p_[0] = static_cast<uint8_t>(v);
-    p_[1] = static_cast<uint8_t>(v >> 8);
+    std::memcpy(p_, &v, 2);
     return *this;
   }
   WordRef& operator=(const WordRef& other) { return *this = static_cast<uint16_t>(other); }
@@ -187,12 +193,22 @@ class Interpreter {
   uint8_t* const data;  // the DataArea: 64 KiB, indexed by 16-bit offsets
 
   WordRef Word(uint16_t offset) { return WordRef(data + offset); }
+  // Words are little-endian, as on the host; the one at FFFFh wraps.
   uint16_t ReadWord(uint16_t a) const {
-    return static_cast<uint16_t>(data[a] | (data[static_cast<uint16_t>(a + 1)] << 8));
+    if (a != 0xFFFF) [[likely]] {
+      uint16_t v;
+      std::memcpy(&v, data + a, 2);
+      return v;
+    }
+    return static_cast<uint16_t>(data[a] | (data[0] << 8));
   }
   void WriteWord(uint16_t a, uint16_t v) {
+    if (a != 0xFFFF) [[likely]] {
+      std::memcpy(data + a, &v, 2);
+      return;
+    }
     data[a] = static_cast<uint8_t>(v);
-    data[static_cast<uint16_t>(a + 1)] = static_cast<uint8_t>(v >> 8);
+    data[0] = static_cast<uint8_t>(v >> 8);
   }
 
   WordRef CurrentLine() { return Word(core::layout::kCurrentLine); }

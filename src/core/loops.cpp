@@ -60,6 +60,20 @@ bool NameHasSubscript(const Interpreter& in) {
   return c == '(' || c == '[';
 }
 
+uint8_t StepSign(const num::Number& step) {
+  if (step.IsZero()) return kStepZero;
+  return step.IsNegative() ? kStepNegative : kStepPositive;
+}
+
+// A number converted to the loop's type: CINT for an integer loop, CSNG for
+// a single one.
+num::Number LoopValue(Interpreter& in, Value v, ValueType type) {
+  ForceType(in, v, type);
+  return v.number;
+}
+
+}  // namespace
+
 // The loop test of the FOR record at `frame`, after the variable has been
 // stepped (or set to its initial value): true when the loop has finished.
 // When it has not, execution continues after the FOR statement.
@@ -99,19 +113,60 @@ bool LoopFinished(Interpreter& in, uint16_t frame) {
   WriteLong(in, variable, r.value.bits);
 }
 
-uint8_t StepSign(const num::Number& step) {
-  if (step.IsZero()) return kStepZero;
-  return step.IsNegative() ? kStepNegative : kStepPositive;
+void ReplaceSameForLoop(Interpreter& in, uint16_t variable, uint16_t end) {
+  for (uint16_t at = in.exec.stack_pointer;;) {
+    uint8_t kind = FrameKind(in, at);
+    if (kind == kForMarker) {
+      if (in.ReadWord(static_cast<uint16_t>(at + kForVariable)) == variable &&
+          in.ReadWord(static_cast<uint16_t>(at + kForEnd)) == end) {
+        in.exec.stack_pointer = static_cast<uint16_t>(at + kForFrameSize);
+        return;
+      }
+      at = static_cast<uint16_t>(at + kForFrameSize);
+    } else if (kind == kWhileMarker) {
+      at = static_cast<uint16_t>(at + kWhileFrameSize);
+    } else {
+      return;
+    }
+  }
 }
 
-// A number converted to the loop's type: CINT for an integer loop, CSNG for
-// a single one.
-num::Number LoopValue(Interpreter& in, Value v, ValueType type) {
-  ForceType(in, v, type);
-  return v.number;
+uint16_t PushForFrame(Interpreter& in, uint16_t variable, ValueType type, const num::Number& limit,
+                      const num::Number& step, uint16_t next_position, uint16_t end) {
+  uint16_t line = in.CurrentLine();
+  in.exec.stack_pointer = static_cast<uint16_t>(in.exec.stack_pointer - kForFrameSize);
+  uint16_t frame = in.exec.stack_pointer;
+  in.WriteWord(frame, static_cast<uint16_t>(kForMarker << 8));
+  in.WriteWord(static_cast<uint16_t>(frame + kForVariable), variable);
+  in.WriteWord(static_cast<uint16_t>(frame + kForNextPosition), next_position);
+  in.data[static_cast<uint16_t>(frame + kForStepSign)] = StepSign(step);
+  if (type == ValueType::Integer) {
+    in.data[static_cast<uint16_t>(frame + kForLoopType)] = kIntegerLoop;
+    WriteLong(in, static_cast<uint16_t>(frame + kForSingleStep), 0);
+    in.WriteWord(static_cast<uint16_t>(frame + kForIntegerStep), static_cast<uint16_t>(step.i));
+    in.WriteWord(static_cast<uint16_t>(frame + kForIntegerLimit), static_cast<uint16_t>(limit.i));
+  } else {
+    in.data[static_cast<uint16_t>(frame + kForLoopType)] = kSingleLoop;
+    WriteLong(in, static_cast<uint16_t>(frame + kForSingleStep), step.s.bits);
+    WriteLong(in, static_cast<uint16_t>(frame + kForSingleLimit), limit.s.bits);
+  }
+  in.WriteWord(static_cast<uint16_t>(frame + kForLine), line);
+  in.WriteWord(static_cast<uint16_t>(frame + kForEnd), end);
+  return frame;
 }
 
-}  // namespace
+void ForSkipped(Interpreter& in, uint16_t frame, uint16_t next_position) {
+  in.exec.stack_pointer = static_cast<uint16_t>(frame + kForFrameSize);
+  // Skipped: go on after this loop's name in the NEXT, closing any further
+  // loops its list names.
+  in.exec.text_pointer = next_position;
+  uint8_t c = in.CurrentChar();
+  if (Interpreter::IsEndOfStatement(c)) return;
+  vars::FindVariable(in, vars::LookupMode::Normal);
+  if (in.CurrentChar() != ',') return;
+  in.NextChar();
+  StatementNext(in);
+}
 
 void StatementFor(Interpreter& in) {
   uint8_t c = in.CurrentChar();
@@ -123,21 +178,7 @@ void StatementFor(Interpreter& in) {
 
   // This same FOR run again replaces its record and everything above it.
   uint16_t end = SkipStatement(in, CurrentTextPosition(in));
-  for (uint16_t at = in.exec.stack_pointer;;) {
-    uint8_t kind = FrameKind(in, at);
-    if (kind == kForMarker) {
-      if (in.ReadWord(static_cast<uint16_t>(at + kForVariable)) == v.address &&
-          in.ReadWord(static_cast<uint16_t>(at + kForEnd)) == end) {
-        in.exec.stack_pointer = static_cast<uint16_t>(at + kForFrameSize);
-        break;
-      }
-      at = static_cast<uint16_t>(at + kForFrameSize);
-    } else if (kind == kWhileMarker) {
-      at = static_cast<uint16_t>(at + kWhileFrameSize);
-    } else {
-      break;
-    }
-  }
+  ReplaceSameForLoop(in, v.address, end);
 
   CheckStackRoom(in, 8);
   in.CurrentChar();
@@ -153,41 +194,13 @@ void StatementFor(Interpreter& in) {
   if (!Interpreter::IsEndOfStatement(in.CurrentChar())) Fail(ErrorCode::SyntaxError);
 
   LoopEnd next = ScanForLoopEnd(in, end, LoopKind::For);
-
-  uint16_t line = in.CurrentLine();
-  in.exec.stack_pointer = static_cast<uint16_t>(in.exec.stack_pointer - kForFrameSize);
-  uint16_t frame = in.exec.stack_pointer;
-  in.WriteWord(frame, static_cast<uint16_t>(kForMarker << 8));
-  in.WriteWord(static_cast<uint16_t>(frame + kForVariable), v.address);
-  in.WriteWord(static_cast<uint16_t>(frame + kForNextPosition), next.position);
-  in.data[static_cast<uint16_t>(frame + kForStepSign)] = StepSign(step);
-  if (v.type == ValueType::Integer) {
-    in.data[static_cast<uint16_t>(frame + kForLoopType)] = kIntegerLoop;
-    WriteLong(in, static_cast<uint16_t>(frame + kForSingleStep), 0);
-    in.WriteWord(static_cast<uint16_t>(frame + kForIntegerStep), static_cast<uint16_t>(step.i));
-    in.WriteWord(static_cast<uint16_t>(frame + kForIntegerLimit), static_cast<uint16_t>(limit.i));
-  } else {
-    in.data[static_cast<uint16_t>(frame + kForLoopType)] = kSingleLoop;
-    WriteLong(in, static_cast<uint16_t>(frame + kForSingleStep), step.s.bits);
-    WriteLong(in, static_cast<uint16_t>(frame + kForSingleLimit), limit.s.bits);
-  }
-  in.WriteWord(static_cast<uint16_t>(frame + kForLine), line);
-  in.WriteWord(static_cast<uint16_t>(frame + kForEnd), end);
+  uint16_t frame = PushForFrame(in, v.address, v.type, limit, step, next.position, end);
 
   // The first test is the NEXT's, made with the initial value.
   StoreValue(in, v, initial);
   in.CurrentLine() = next.line;
   if (!LoopFinished(in, frame)) return;
-  in.exec.stack_pointer = static_cast<uint16_t>(frame + kForFrameSize);
-  // Skipped: go on after this loop's name in the NEXT, closing any further
-  // loops its list names.
-  in.exec.text_pointer = next.position;
-  c = in.CurrentChar();
-  if (Interpreter::IsEndOfStatement(c)) return;
-  vars::FindVariable(in, vars::LookupMode::Normal);
-  if (in.CurrentChar() != ',') return;
-  in.NextChar();
-  StatementNext(in);
+  ForSkipped(in, frame, next.position);
 }
 
 void StatementNext(Interpreter& in) {
@@ -212,9 +225,7 @@ void StatementNext(Interpreter& in) {
   }
 }
 
-void StatementWhile(Interpreter& in) {
-  uint16_t condition = CurrentTextPosition(in);
-  LoopEnd wend = ScanForLoopEnd(in, condition, LoopKind::While);
+void EnterWhileLoop(Interpreter& in, uint16_t condition, uint16_t wend_position) {
   uint16_t at = in.exec.stack_pointer;
   for (;;) {
     uint8_t kind = FrameKind(in, at);
@@ -222,7 +233,7 @@ void StatementWhile(Interpreter& in) {
       at = static_cast<uint16_t>(at + kForFrameSize);
       continue;
     }
-    if (kind == kWhileMarker && in.ReadWord(static_cast<uint16_t>(at + kWhileWendPosition)) == wend.position) {
+    if (kind == kWhileMarker && in.ReadWord(static_cast<uint16_t>(at + kWhileWendPosition)) == wend_position) {
       in.exec.stack_pointer = static_cast<uint16_t>(at + kWhileFrameSize);
     }
     break;
@@ -230,25 +241,38 @@ void StatementWhile(Interpreter& in) {
   CheckStackRoom(in, 4);
   in.Push(in.CurrentLine());
   in.Push(condition);
-  in.Push(wend.position);
+  in.Push(wend_position);
   in.Push(static_cast<uint16_t>(kWhileMarker << 8 | kWhileMarker));
-  Value& v = EvaluateExpression(in);
-  RequireNumber(v);
-  if (!v.number.IsZero()) return;
-  in.CurrentLine() = wend.line;
+}
+
+void LeaveWhileLoop(Interpreter& in, uint16_t wend_position, uint16_t wend_line) {
+  in.CurrentLine() = wend_line;
   in.exec.stack_pointer = static_cast<uint16_t>(in.exec.stack_pointer + kWhileFrameSize);
-  in.exec.text_pointer = wend.position;
+  in.exec.text_pointer = wend_position;
   in.CurrentChar();
 }
 
-void StatementWend(Interpreter& in) {
-  if (!Interpreter::IsEndOfStatement(in.CurrentChar())) Fail(ErrorCode::SyntaxError);
+void StatementWhile(Interpreter& in) {
+  uint16_t condition = CurrentTextPosition(in);
+  LoopEnd wend = ScanForLoopEnd(in, condition, LoopKind::While);
+  EnterWhileLoop(in, condition, wend.position);
+  Value& v = EvaluateExpression(in);
+  RequireNumber(v);
+  if (!v.number.IsZero()) return;
+  LeaveWhileLoop(in, wend.position, wend.line);
+}
+
+uint16_t WendPosition(const Interpreter& in, uint16_t end) {
   // Only blanks lie between the WEND token and the statement's end.
-  uint16_t position = in.exec.text_pointer;
+  uint16_t position = end;
   for (uint8_t b = in.data[static_cast<uint16_t>(position - 1)]; b == ' ' || b == '\t' || b == '\n';
        b = in.data[static_cast<uint16_t>(position - 1)]) {
     position = static_cast<uint16_t>(position - 1);
   }
+  return position;
+}
+
+void WendAt(Interpreter& in, uint16_t position) {
   uint16_t at = in.exec.stack_pointer;
   for (;;) {
     uint8_t kind = FrameKind(in, at);
@@ -272,6 +296,11 @@ void StatementWend(Interpreter& in) {
   in.CurrentLine() = wend_line;
   in.exec.stack_pointer = static_cast<uint16_t>(at + kWhileFrameSize);
   in.exec.text_pointer = end;
+}
+
+void StatementWend(Interpreter& in) {
+  if (!Interpreter::IsEndOfStatement(in.CurrentChar())) Fail(ErrorCode::SyntaxError);
+  WendAt(in, WendPosition(in, in.exec.text_pointer));
 }
 
 }  // namespace zz::core

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "console/keyboard.h"
+#include "core/compiled_expression.h"
 #include "core/dispatch.h"
 #include "core/errors.h"
 #include "core/interpreter.h"
@@ -70,6 +71,7 @@ namespace {
 [[noreturn]] void StatementLoop(Interpreter& in) {
   ExecState& x = in.exec;
   for (;;) {
+    RunCompiledStatements(in);
     if (x.pending_trap_count != 0) FireTraps(in);
     x.statement_stack = x.stack_pointer;
     // Keeps the compiler from merging the two copies into one wide load

@@ -92,6 +92,28 @@ void RestoreActiveBlock(Interpreter& in) {
 
 }  // namespace
 
+void PushFunctionArgument(Interpreter& in, const Value& v, uint16_t name_at) { PushArgument(in, v, name_at); }
+
+void CollectParameters(Interpreter& in, uint16_t arguments) {
+  // The last argument first, so that its temporary is the top one.
+  for (; arguments > 0; --arguments) {
+    Value v;
+    uint16_t name_at = PopArgument(in, v);
+    vars::VariableRef parameter = vars::AppendParameter(in, name_at);
+    StoreValue(in, parameter, v);
+  }
+}
+
+void BeginFunctionBody(Interpreter& in) { SaveActiveBlock(in); }
+
+void EndFunctionBody(Interpreter& in, Value& result) {
+  if (result.IsString() && !vars::IsTempDescriptor(result.descriptor)) {
+    // The parameter block holding the string is about to go.
+    result = Value::OfString(vars::CopyToStringSpace(in, result.descriptor));
+  }
+  RestoreActiveBlock(in);
+}
+
 void StatementDef(Interpreter& in) {
   if (in.CurrentChar() != token::kFn) {
     NotBuilt(in);  // DEF SEG, DEF USR
@@ -110,6 +132,9 @@ void StatementDef(Interpreter& in) {
     } while (c == ',');
     if (c != ')') Fail(ErrorCode::SyntaxError);
   }
+  // Compiled calls follow the definition they were made from.
+  uint16_t before = in.ReadWord(f.address);
+  if (before != 0 && before != definition) vars::InvalidateLookups(in);
   in.WriteWord(f.address, definition);
   in.exec.text_pointer = SkipStatement(in, RawPosition(in));
 }
@@ -148,13 +173,7 @@ Value CallUserFunction(Interpreter& in) {
       if (d != a) Fail(ErrorCode::SyntaxError);
       if (a == ')') break;
     }
-    // The last argument first, so that its temporary is the top one.
-    for (; arguments > 0; --arguments) {
-      Value v;
-      uint16_t name_at = PopArgument(in, v);
-      vars::VariableRef parameter = vars::AppendParameter(in, name_at);
-      StoreValue(in, parameter, v);
-    }
+    CollectParameters(in, arguments);
     in.exec.text_pointer = definition;
     in.NextChar();
   }
@@ -163,11 +182,7 @@ Value CallUserFunction(Interpreter& in) {
   in.NextChar();
   Value result = EvaluateExpression(in);
   if (!Interpreter::IsEndOfStatement(in.CurrentChar())) Fail(ErrorCode::SyntaxError);
-  if (result.IsString() && !vars::IsTempDescriptor(result.descriptor)) {
-    // The parameter block holding the string is about to go.
-    result = Value::OfString(vars::CopyToStringSpace(in, result.descriptor));
-  }
-  RestoreActiveBlock(in);
+  EndFunctionBody(in, result);
   in.exec.text_pointer = call;
   if (has_parameters) {
     in.NextChar();

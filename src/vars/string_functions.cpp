@@ -126,6 +126,21 @@ int16_t InstrOf(Interpreter& in, uint8_t start, uint16_t s1, uint16_t s2) {
   ReleaseTemp(in, s1);
   if (start > a.length) return 0;
   if (b.length == 0) return start;
+  if (uint32_t{a.address} + a.length <= 0x10000 && uint32_t{b.address} + b.length <= 0x10000) {
+    // Neither wraps: scan for the first character, then compare.
+    const uint8_t* hay = in.data + a.address;
+    const uint8_t* needle = in.data + b.address;
+    for (uint32_t i = start; i + b.length <= uint32_t{a.length} + 1;) {
+      const void* f = std::memchr(hay + i - 1, needle[0], a.length - b.length - i + 2);
+      if (f == nullptr) return 0;
+      uint32_t at = static_cast<uint32_t>(static_cast<const uint8_t*>(f) - hay);
+      uint32_t k = 1;
+      while (k < b.length && hay[at + k] == needle[k]) ++k;
+      if (k == b.length) return static_cast<int16_t>(at + 1);
+      i = at + 2;
+    }
+    return 0;
+  }
   for (uint32_t i = start; i + b.length <= uint32_t{a.length} + 1; ++i) {
     bool match = true;
     for (uint8_t k = 0; k < b.length && match; ++k) {

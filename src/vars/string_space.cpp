@@ -275,6 +275,13 @@ uint16_t Concatenate(Interpreter& in, uint16_t left, uint16_t right) {
   ReleaseTemp(in, left);
   StringDescriptor a = ReadDescriptor(in, left);
   StringDescriptor b = ReadDescriptor(in, right);
+  if (uint32_t{address} + total <= 0x10000 && uint32_t{a.address} + a.length <= 0x10000 &&
+      uint32_t{b.address} + b.length <= 0x10000) {
+    // Nothing wraps; the new string lies in space no live string used.
+    std::memmove(in.data + address, in.data + a.address, a.length);
+    std::memmove(in.data + address + a.length, in.data + b.address, b.length);
+    return PushResult(in);
+  }
   for (uint8_t i = 0; i < a.length; ++i) {
     in.data[static_cast<uint16_t>(address + i)] = in.data[static_cast<uint16_t>(a.address + i)];
   }

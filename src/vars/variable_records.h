@@ -50,17 +50,29 @@ inline void CopyWithin(Interpreter& in, uint16_t to, uint16_t from, uint32_t n) 
   }
 }
 // A value image of n bytes (at most 8) read from or written to the DataArea.
+// A value's bytes: the common sizes as fixed-size copies (a copy of
+// variable length becomes a slow string move for so few bytes).
+inline void CopyValueBytes(void* to, const void* from, uint32_t n) {
+  switch (n) {
+    case 2: std::memcpy(to, from, 2); break;
+    case 3: std::memcpy(to, from, 3); break;
+    case 4: std::memcpy(to, from, 4); break;
+    case 8: std::memcpy(to, from, 8); break;
+    default: std::memcpy(to, from, n); break;
+  }
+}
+
 inline void ReadImage(const Interpreter& in, uint16_t at, void* out, uint32_t n) {
-  if (uint32_t{at} + n <= 0x10000) {
-    std::memcpy(out, in.data + at, n);
+  if (uint32_t{at} + n <= 0x10000) [[likely]] {
+    CopyValueBytes(out, in.data + at, n);
     return;
   }
   auto* o = static_cast<uint8_t*>(out);
   for (uint32_t i = 0; i < n; ++i) o[i] = in.data[static_cast<uint16_t>(at + i)];
 }
 inline void WriteImage(Interpreter& in, uint16_t at, const void* bytes, uint32_t n) {
-  if (uint32_t{at} + n <= 0x10000) {
-    std::memcpy(in.data + at, bytes, n);
+  if (uint32_t{at} + n <= 0x10000) [[likely]] {
+    CopyValueBytes(in.data + at, bytes, n);
     return;
   }
   const auto* b = static_cast<const uint8_t*>(bytes);

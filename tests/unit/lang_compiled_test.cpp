@@ -123,6 +123,23 @@ TEST_P(CompiledTest, MatchesTheInterpreter) {
 
 INSTANTIATE_TEST_SUITE_P(Expressions, CompiledTest, ::testing::ValuesIn(kExpressions));
 
+// Forms the compiler knows must really compile: a form it refuses by
+// mistake still matches the interpreter above, only slowly.
+class CompiledFormTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(CompiledFormTest, IsCompiled) {
+  Twin compiled(true), interpreted(false);
+  Prepare(compiled, interpreted, false, GetParam());
+  for (int run = 0; run < 3; ++run) compiled.Evaluate();
+  size_t entries = 0;
+  for (const core::CompiledEntry& e : compiled.in.eval.compiled.entries) entries += e.state == 2;
+  EXPECT_EQ(entries, 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Expressions, CompiledFormTest,
+                         ::testing::Values("A%+1", "NOT A%", "ERR+ERL", "INSTR(X$,\"B\")", "INSTR(2,X$,Y$)",
+                                           "LEFT$(X$,2)+MID$(Y$,2,1)", "A(I%)*2", "LEN(X$)"));
+
 const char* const kAssignments[] = {
     "A%=A%+1", "A(I%)=A(I%)+1", "X$=X$+\"Q\"", "B(1,2)=B(1,2)*2", "A%=A%*9000", "A(11)=1",
     "A(A%)=1/0", "C$(1)=\"LIT\"+C$(1)", "A!=A%", "A%=A!*2.7", "X$=LEFT$(Y$,2)", "NEWONE=NEWONE+1",

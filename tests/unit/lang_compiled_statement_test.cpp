@@ -1,0 +1,199 @@
+// Compiled statements must be indistinguishable from interpreted ones:
+// each program runs on an interpreter that compiles statements met again
+// and on a twin that interprets everything, and the two must print the
+// same bytes and end with the same memory, every byte of the DataArea
+// (tables, strings, the emulated stack's records, the fixed area with the
+// error state) but the free part of the stack, and the same statement-loop
+// registers.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <sstream>
+#include <string>
+
+#include "core/compiled_expression.h"
+#include "core/direct_mode.h"
+#include "core/interpreter.h"
+#include "core/startup.h"
+#include "platform/host_io.h"
+
+namespace zz::testing {
+namespace {
+
+struct Twin {
+  explicit Twin(bool compile) : host("", true, false), in(host) {
+    core::Startup(in, {});
+    in.eval.compiled.enabled = compile;
+  }
+  void Enter(const std::string& line) {
+    try {
+      core::EnterLine(in, line);
+    } catch (const ReturnToDirectMode&) {
+    }
+  }
+  // Enters every line of the text (the program and direct statements).
+  void Type(const std::string& text) {
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) Enter(line);
+  }
+  platform::MemoryHostIo host;
+  Interpreter in;
+};
+
+void ExpectSameState(Twin& c, Twin& i, const std::string& where) {
+  ASSERT_EQ(c.host.output(), i.host.output()) << where;
+  // The free part of the emulated stack holds whatever evaluations left
+  // there (the interpreter pushes subscripts, compiled lists do not).
+  uint16_t limit = c.in.StackLimit();
+  uint16_t sp = c.in.exec.stack_pointer;
+  ASSERT_EQ(limit, i.in.StackLimit()) << where;
+  ASSERT_EQ(sp, i.in.exec.stack_pointer) << where;
+  for (uint32_t a = 0; a < 0x10000; ++a) {
+    if (a >= limit && a < sp) continue;
+    ASSERT_EQ(c.in.data[a], i.in.data[a]) << where << ": DataArea byte " << std::hex << a;
+  }
+  const core::ExecState& x = c.in.exec;
+  const core::ExecState& y = i.in.exec;
+  // (The text pointer an untrapped error leaves behind is never read:
+  // direct mode sets it for the next line.)
+  EXPECT_EQ(x.statement_start, y.statement_start) << where;
+  EXPECT_EQ(x.statement_stack, y.statement_stack) << where;
+  EXPECT_EQ(x.stack_pointer, y.stack_pointer) << where;
+  EXPECT_EQ(x.continue_line, y.continue_line) << where;
+  EXPECT_EQ(x.continue_position, y.continue_position) << where;
+  EXPECT_EQ(x.program_running, y.program_running) << where;
+  EXPECT_EQ(x.overflow_report_mode, y.overflow_report_mode) << where;
+  EXPECT_EQ(x.data_pointer, y.data_pointer) << where;
+}
+
+struct Case {
+  const char* name;
+  const char* text;  // program lines, then direct statements (RUN ...)
+};
+
+// Each loop body runs several times, so that its statements are compiled
+// and then run from their lists.
+const Case kCases[] = {
+    {"integer_for", "10 DEFINT A-Z\n20 FOR I=1 TO 10:S=S+I:NEXT I\n30 FOR J=10 TO 1 STEP -3:PRINT J;:NEXT\n"
+                    "40 PRINT S,I,J\nRUN\n"},
+    {"single_for", "10 FOR X=0 TO 2 STEP .25:S=S+X:NEXT X\n20 FOR Y=5 TO 1 STEP -1.5:PRINT Y;:NEXT\n"
+                   "30 PRINT S;X;Y\nRUN\n"},
+    {"nested_next_list", "10 FOR I%=1 TO 4:FOR J%=1 TO 3:C%=C%+I%*J%:NEXT J%,I%\n"
+                         "20 FOR K=1 TO 3:FOR L=1 TO 2:M=M+1:NEXT L:NEXT:PRINT C%;M;K;L\nRUN\n"},
+    {"loop_skipped", "10 FOR R=1 TO 5:FOR I=5 TO 1:PRINT \"NO\":NEXT I:T=T+1:NEXT R\n"
+                     "20 FOR R=1 TO 4:FOR I=3 TO 1:NEXT I,R2:PRINT R;I\n30 PRINT T\nRUN\n"},
+    {"zero_step", "10 FOR I=1 TO 3 STEP 0:N=N+1:IF N>6 THEN 30\n20 NEXT I\n30 PRINT N;I\nRUN\n"},
+    {"for_converts", "10 FOR I%=1.6 TO 4.4:PRINT I%;:NEXT\n20 FOR A!=1 TO 3:FOR B%=A! TO 2.5:PRINT A!;B%;:NEXT:NEXT\n"
+                     "30 A#=1:FOR Q=1 TO 3:FOR A#=1 TO 2:NEXT:NEXT\nRUN\n"},
+    {"for_overflow", "10 FOR I%=32765 TO 32767:PRINT I%;:NEXT\n20 PRINT \"NOT HERE\"\nRUN\nPRINT I%\n"},
+    {"for_reentered", "10 FOR R=1 TO 3\n20 FOR I=1 TO 5:IF I=3 THEN 40\n30 NEXT I\n40 NEXT R\n50 PRINT R;I\n"
+                      "60 FOR R=1 TO 4:GOSUB 100:NEXT\n70 END\n100 FOR I=1 TO 2:RETURN\nRUN\n"},
+    {"next_without_for", "10 FOR I=1 TO 3:NEXT I:NEXT I\nRUN\n"},
+    {"next_wrong_variable", "10 FOR I=1 TO 3:FOR J=1 TO 2:NEXT I:PRINT J:NEXT J\nRUN\n"},
+    {"if_then_else", "10 FOR I=1 TO 8\n20 IF I<3 THEN PRINT \"A\"; ELSE IF I<6 THEN PRINT \"B\"; ELSE PRINT \"C\";\n"
+                     "30 IF I MOD 2 THEN X=X+1 ELSE Y=Y+1\n40 IF I=4 GOTO 60\n50 Z=Z+I\n60 NEXT\n70 PRINT X;Y;Z\nRUN\n"},
+    {"if_line_targets", "10 FOR I=1 TO 6\n20 IF I>3 THEN 50 ELSE 40\n30 PRINT \"NEVER\"\n40 A=A+1:GOTO 60\n"
+                        "50 B=B+1\n60 NEXT:IF A,THEN 70\n70 PRINT A;B\nRUN\n"},
+    {"if_strings_and_singles", "10 A$=\"X\":FOR I=1 TO 5:IF A$<\"XXX\" THEN A$=A$+\"X\"\n20 IF I/4 THEN N=N+1\n"
+                               "30 NEXT:PRINT A$;N\nRUN\n"},
+    {"if_string_condition", "10 A$=\"Q\":FOR I=1 TO 3:IF A$ THEN PRINT 1\n20 NEXT\nRUN\n"},
+    {"if_missing_then", "10 FOR I=1 TO 4:IF I=3 PRINT I\n20 NEXT\nRUN\n"},
+    {"gosub_return", "10 FOR I=1 TO 5:GOSUB 100:GOSUB 200:NEXT\n20 PRINT S;T\n30 END\n100 S=S+I:RETURN\n"
+                     "200 T=T+1\n210 RETURN\nRUN\n"},
+    {"return_without_gosub", "10 FOR I=1 TO 3:GOSUB 100:NEXT\n20 RETURN\n100 RETURN\nRUN\n"},
+    {"gosub_into_loops", "10 FOR I=1 TO 4:GOSUB 100:NEXT:PRINT J;K\n20 END\n100 FOR J=1 TO 2:WHILE K<I:K=K+1:RETURN\n"
+                         "110 WEND:NEXT:RETURN\nRUN\n"},
+    {"while_wend", "10 I=0:WHILE I<10:I=I+1:J=0\n20 WHILE J<I:J=J+2:WEND:S=S+J\n30 WEND:PRINT S;I;J\n"
+                   "40 WHILE 0:PRINT \"NO\":WEND:PRINT \"END\"\nRUN\n"},
+    {"wend_without_while", "10 FOR I=1 TO 3:J=0:WHILE J<2:J=J+1:WEND:NEXT:WEND\nRUN\n"},
+    {"while_reentered", "10 FOR R=1 TO 4:K=0\n20 WHILE K<R:K=K+1:IF K=2 THEN 40\n30 WEND\n40 NEXT:PRINT K\nRUN\n"},
+    {"arrays", "10 DIM A(20),B%(3,4)\n20 FOR I=0 TO 20:A(I)=I*I:NEXT\n30 FOR I=0 TO 3:FOR J=0 TO 4:B%(I,J)=I-J:NEXT J,I\n"
+               "40 FOR I=0 TO 20:S=S+A(I):NEXT:PRINT S;B%(3,1)\n50 FOR I=0 TO 25:A(I)=1:NEXT\nRUN\nPRINT I\n"},
+    {"option_base", "10 OPTION BASE 1:DIM A(5)\n20 FOR I=1 TO 5:A(I)=I:NEXT\n30 FOR I=5 TO 0 STEP -1:S=S+A(I):NEXT\nRUN\n"},
+    {"strings", "10 S$=\"\":FOR I=1 TO 30:S$=S$+CHR$(64+I MOD 26):IF LEN(S$)>10 THEN S$=MID$(S$,3)\n"
+                "20 NEXT:PRINT S$;FRE(\"\")\n30 FOR I=1 TO 5:T$=STR$(I)+T$:NEXT:PRINT T$\nRUN\n"},
+    {"integer_overflow", "10 A%=32000:FOR I=1 TO 5:A%=A%+200:PRINT A%:NEXT\nRUN\nPRINT A%;I\n"},
+    {"soft_overflow", "10 A=1E+37:FOR I=1 TO 4:A=A*10:B=1/0:NEXT:PRINT A;B\nRUN\n"},
+    {"error_trap_resume_next", "10 ON ERROR GOTO 100\n20 FOR I=1 TO 6:X=10/(I-3):Y%=X*10000:NEXT\n30 PRINT X;Y%;E\n"
+                               "40 END\n100 E=E+1:PRINT ERR;ERL;:RESUME NEXT\nRUN\n"},
+    {"error_trap_resume", "10 ON ERROR GOTO 100\n20 DIM A(5):FOR I=1 TO 8:A(I)=I:NEXT:PRINT I\n30 END\n"
+                          "100 PRINT \"E\";ERR;ERL;I:N=N+1:IF N<3 THEN I=0:RESUME ELSE RESUME NEXT\nRUN\n"},
+    {"error_in_handler_loop", "10 ON ERROR GOTO 100\n20 FOR I=1 TO 3:GOSUB 50:NEXT:END\n50 ERROR 200+I\n"
+                              "100 PRINT ERR;ERL:IF ERR=202 THEN ON ERROR GOTO 0\n110 RESUME NEXT\nRUN\n"},
+    {"error_line_after_next", "10 FOR I%=1 TO 4:FOR J=1 TO 2:PRINT I%;:IF I%=4 THEN ERROR 7\n20 NEXT J\n30 NEXT I%\nRUN\n"},
+    {"error_line_after_wend", "10 WHILE I<4:I=I+1:IF I=4 THEN X=1/0:Y%=1E6\n20 WEND\nRUN\n"},
+    {"cont_after_stop", "10 FOR I=1 TO 5:S=S+I:IF I=3 THEN STOP\n20 NEXT:PRINT S\nRUN\nCONT\n"},
+    {"tron", "10 FOR I=1 TO 3\n20 A=A+1\n30 NEXT\nTRON\nRUN\nTROFF\nRUN\n"},
+    {"direct_mode", "FOR I=1 TO 5:A=A+I:NEXT:PRINT A\nI=0:WHILE I<5:I=I+1:WEND:PRINT I\n"
+                    "FOR I=1 TO 3:GOSUB 10:NEXT\n10 PRINT \"S\";:RETURN\n"},
+    {"goto_and_line_numbers", "10 I=0\n20 I=I+1:IF I<5 GOTO 20\n30 GOTO 50\n40 PRINT \"NO\"\n50 IF I<9 THEN I=I+2:GOTO 30\n"
+                              "60 PRINT I\nRUN\nLIST\n"},
+    {"undefined_line", "10 FOR I=1 TO 3:IF I=3 THEN 999\n20 NEXT\nRUN\n"},
+    {"new_variables_in_loop", "10 FOR I=1 TO 3:A=A+1:ON I GOTO 20,30,40\n20 B=1\n30 C=C+B\n40 NEXT:D=D+C:PRINT A;B;C;D\n"
+                              "50 FOR I=1 TO 3:Z(I)=I:NEXT:PRINT Z(3)\nRUN\n"},
+    {"rem_data_else", "10 FOR I=1 TO 4:REM A COMMENT\n20 DATA 1,2,3:' ANOTHER\n30 READ A:S=S+A:IF I=3 THEN RESTORE ELSE REM X\n"
+                      "40 NEXT:PRINT S\nRUN\n"},
+    {"empty_statements", "10 FOR I=1 TO 3::A=A+1: :NEXT:PRINT A\nRUN\n"},
+    {"let_and_types", "10 DEFDBL D:FOR I=1 TO 4:LET D=D+1/3:LET E!=D:F%=D*2:NEXT:PRINT D;E!;F%\nRUN\n"},
+    {"end_of_program", "10 FOR I=1 TO 3:A=A+1:NEXT\n20 A=A*2\nRUN\nRUN\nPRINT A\n"},
+    {"syntax_error_after", "10 FOR I=1 TO 3:A=A+1 5:NEXT\nRUN\n"},
+    {"stack_room", "10 CLEAR ,,300\n20 FOR I=1 TO 20:GOSUB 30\n30 NEXT\nRUN\nPRINT I\n"},
+    {"deep_gosub", "10 N=N+1:IF N<200 THEN GOSUB 10\n20 PRINT N;\nRUN\n"},
+    {"fused_integer_stores", "10 DEFINT A-Z:ON ERROR GOTO 90\n20 FOR I=1 TO 6:A=A+I:B=I*300:C=B-I:D=C*C:E=I-32767:NEXT\n"
+                             "30 PRINT A;B;C;D;E;F:END\n90 F=F+1:PRINT ERR;ERL;:RESUME NEXT\nRUN\n"},
+    {"fused_elements", "10 DEFINT A-Z:ON ERROR GOTO 90:DIM F(5):S!=2\n20 FOR R=1 TO 3:FOR I=-1 TO 7:F(I)=3:IF F(I)=3 THEN N=N+1\n"
+                       "30 IF I>S! THEN M=M+1\n40 IF S!<I THEN L=L+1 ELSE K=K+1\n50 NEXT I,R:PRINT N;M;L;K:END\n"
+                       "90 E=E+1:PRINT ERR;ERL;:RESUME NEXT\nRUN\n"},
+    {"fused_option_base", "10 OPTION BASE 1:DEFINT A-Z:ON ERROR GOTO 90:DIM F(4)\n20 FOR R=1 TO 3:FOR I=0 TO 5:F(I)=7:T=T+F(I):NEXT I,R\n"
+                          "30 PRINT T:END\n90 PRINT ERR;ERL;I;:RESUME NEXT\nRUN\n"},
+    {"fn_types", "10 DEF FNA%(X)=X*2.6:DEF FNS$(A$,N%)=LEFT$(A$,N%)+\"!\":DEF FND#(D#)=D#/3:DEF FNP=G+1\n"
+                 "20 G=5:FOR I=1 TO 4:PRINT FNA%(I+.5);FNS$(\"HELLO\",I);FND#(I);FNP;:G=G*2:NEXT\nRUN\n"},
+    {"fn_nested", "10 DEF FNB(X)=X*X:DEF FNC(X,Y)=FNB(X)+FNB(Y)+X:DEF FNE(Y)=FNC(Y,FNB(Y))\n"
+                  "20 X=100:Y=200:FOR I=1 TO 5:PRINT FNE(I);FNC(X,I);X;Y:NEXT\nRUN\n"},
+    {"fn_same_names", "10 DEF FNT(X,X)=X*10+X:DEF FNU(X,Y)=X-Y:X=7\n20 FOR I=1 TO 3:PRINT FNT(I,5);FNU(I,X);X:NEXT\nRUN\n"},
+    {"fn_string_results", "10 DEF FNI$(A$)=A$:DEF FNJ$(A$)=A$+B$:B$=\"<\"\n"
+                          "20 FOR I=1 TO 40:S$=FNI$(STR$(I)):T$=FNJ$(S$)+FNI$(T$):IF LEN(T$)>200 THEN T$=\"\"\n"
+                          "30 NEXT:PRINT S$;LEN(T$);FRE(\"\")\nRUN\n"},
+    {"fn_new_parameter_variable", "10 DEF FNQ(Q)=Q*2:FOR I=1 TO 3:PRINT FNQ(I);Q:NEXT\nRUN\n"},
+    {"fn_redefined", "10 FOR I=1 TO 4:IF I=3 THEN DEF FNA(X)=X*100 ELSE DEF FNA(X)=X+1\n20 PRINT FNA(I);:NEXT\nRUN\n"},
+    {"fn_errors", "10 ON ERROR GOTO 90:DEF FNZ(X)=1/X:DEF FNO%(X)=X*1000\n20 FOR I=-1 TO 1:PRINT FNZ(I);FNO%(I*40):NEXT\n"
+                  "30 FOR I=1 TO 2:PRINT FNUNDEF(1):PRINT FNZ(\"A\"):PRINT FNZ(1,2):NEXT:END\n"
+                  "90 PRINT \"E\";ERR;ERL;:RESUME NEXT\nRUN\n"},
+    {"fn_recursion", "10 DEF FNR(N)=FNR(N-1)+1\n20 FOR I=1 TO 2:PRINT FNR(5):NEXT\nRUN\nPRINT FRE(0)\n"},
+    {"fn_stack_running_out", "10 DEF FNF(X)=FNG(X)+1:DEF FNG(X)=X*2\n20 N=N+1:A=FNF(N)+FNG(FNF(N)):GOSUB 20\nRUN\nPRINT N;A\n"},
+    {"fn_reserved_operands", "10 DEF FNG(X)=((((X+1)*2+1)*2+1)*2):DEF FNS$(A$)=A$+\"Z\":D#=1.5:S!=2.5:I%=3\n"
+                             "20 N=N+1:A=D#+(S!*(I%+FNG(N)))^1:B=-(\"Y\"<FNS$(\"X\"))+D#*FNG(S!+FNG(I%))\n"
+                             "30 IF FNG(N)>D#*FNG(N) THEN PRINT \"NO\"\n40 FOR K=FNG(1) TO FNG(2) STEP FNG(3):NEXT\n"
+                             "50 IF N<400 THEN GOSUB 20\nRUN\nPRINT N;A;B;K\nCLEAR ,,400\nRUN\nPRINT N;A;B;K\n"},
+    {"fn_while_calls", "10 DEFINT A-Z:DEF FNH(X)=(X*31+7) MOD 1009:DEF FNM(X,Y)=-(X>Y)*X-(X<=Y)*Y\n"
+                       "20 WHILE J<50:J=J+1:C=(C+FNM(FNH(J),FNH(J+1))) MOD 30011:WEND:PRINT C\nRUN\n"},
+    {"sieve", "10 DEFINT A-Z:SIZE=200:DIM FLAGS(200)\n20 FOR ITER=1 TO 3:COUNT=0\n30 FOR I=0 TO SIZE:FLAGS(I)=1:NEXT I\n"
+              "40 FOR I=0 TO SIZE\n50 IF FLAGS(I)=0 THEN 100\n60 PRIME=I+I+3:K=I+PRIME\n70 IF K>SIZE THEN 90\n"
+              "80 FLAGS(K)=0:K=K+PRIME:GOTO 70\n90 COUNT=COUNT+1\n100 NEXT I\n110 NEXT ITER:PRINT COUNT\nRUN\n"},
+};
+
+class CompiledStatementTest : public ::testing::TestWithParam<Case> {};
+
+TEST_P(CompiledStatementTest, MatchesTheInterpreter) {
+  Twin compiled(true), interpreted(false);
+  compiled.Type(GetParam().text);
+  interpreted.Type(GetParam().text);
+  ExpectSameState(compiled, interpreted, GetParam().name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, CompiledStatementTest, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+// The twin that compiles must really have run compiled statements: its
+// tables hold compiled entries once a loop has run.
+TEST(CompiledStatementTest, LoopsRunCompiled) {
+  Twin compiled(true);
+  compiled.Type("10 FOR I=1 TO 100:A=A+I:NEXT\nRUN\n");
+  size_t entries = 0;
+  for (const core::CompiledEntry& e : compiled.in.eval.compiled.statements) entries += e.state == 2;
+  EXPECT_GE(entries, 2u);
+}
+
+}  // namespace
+}  // namespace zz::testing
