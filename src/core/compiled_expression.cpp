@@ -1108,6 +1108,11 @@ void SetResult(Interpreter& in, Slot* s, const num::NumberResult& r) {
 
 int16_t IntOf(const Slot& s) {
   if (s.IsInt()) return s.Int();
+  if (s.type == ValueType::Single) {
+    num::IntResult r = num::SingleToInt(num::Single{static_cast<uint32_t>(s.bits)});
+    if (r.error != 0) Raise(r.error);
+    return r.value;
+  }
   return IntegerOf(ValueOf(s));
 }
 
