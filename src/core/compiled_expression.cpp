@@ -77,7 +77,8 @@ enum Code : uint8_t {
   // operation that moves the text pointer on; from there the next
   // statement's list runs if it is compiled.
   kStmt,        // the statement loop's work at the statement start a (aux 1:
-                // a line's terminator); b: emulated stack words it may need
+                // a line's terminator, of the line c); b: emulated stack
+                // words it may need
   kEndStmt,     // on at a
   kGotoLine,    // jump through the line constant at a
   kGosub,       // GOSUB through the line constant at a
@@ -217,6 +218,7 @@ class Compiler {
       return false;
     }
     if (!Emit(kStmt, 0, 0, line_start ? 1 : 0, start)) return false;
+    code_.back().c = line_;
     need_ = 0;
     depth_ = 0;
     if (!Statement(SkipBlanks(q)) || code_.size() - first > kMaxStatementOps) return Abandon(first);
@@ -1509,11 +1511,12 @@ void Execute(Interpreter& in, const CompiledOp* op, Value& result) {
         // Anything the loop must do first (a trap, a poll, a trace, the
         // program's end, a stack too full to be sure of) is its own.
         if (x.pending_trap_count != 0 || in.event_flag.load(std::memory_order_relaxed) != 0) return;
-        if (!HasStackRoom(in.ReadWord(layout::kStackLimit), x.stack_pointer, op->b)) return;
+        if (op->b != 0 && !HasStackRoom(in.ReadWord(layout::kStackLimit), x.stack_pointer, op->b)) return;
         if (op->aux) {
-          uint16_t next = static_cast<uint16_t>(op->a + 1);
-          if (x.trace || in.ReadWord(next) == 0) return;
-          in.WriteWord(layout::kCurrentLine, in.ReadWord(static_cast<uint16_t>(next + kLineNumberOffset)));
+          // The line's link and number are as they were compiled: every
+          // change of the text starts a new generation.
+          if (x.trace) return;
+          in.WriteWord(layout::kCurrentLine, op->c);
         }
         x.statement_stack = x.stack_pointer;
         x.statement_start = op->a;
