@@ -103,6 +103,9 @@ enum Code : uint8_t {
   kLoadElement1,     // kLoadSub a, kElement1 (b, c, d)
   kRelVarJump,       // kRelVar then kJumpIfZero on b operations further
   kRelConstJump,     // kRelConst then kJumpIfZero on b operations further
+  kVarRelVarJump,    // the integer variable at c (relation mask aux) the one
+                     // at a, then kJumpIfZero on b operations further
+  kLogicConst,       // top = top (operator aux, AND .. "\") integer `constant`
   // A user function's call: kFnBegin, its arguments, each followed by
   // kFnArg, then kFnEnter, the body's operations, kFnLeave.
   kFnBegin,     // lower the emulated stack by the a words the interpreter's
@@ -297,6 +300,10 @@ class Compiler {
           op.c = static_cast<uint16_t>(bits);
           op.d = static_cast<uint16_t>(bits >> 16);
         }
+        ++i;
+      } else if (next != nullptr && IsIntConst(op) && next->code == kLogic) {
+        op.code = kLogicConst;
+        op.aux = next->aux;
         ++i;
       } else if (next != nullptr && integer && next->code == kRelation && next->b == 0) {
         op.code = var ? kRelVar : kRelConst;
@@ -733,6 +740,7 @@ class Compiler {
   bool If(uint16_t at) {
     Kind kind;
     uint16_t words, end;
+    size_t condition = code_.size();
     if (!Expr(at, kind, words, end) || IsString(kind)) return false;
     Need(words);
     uint16_t q = end;
@@ -747,7 +755,16 @@ class Compiler {
     }
     size_t jump = code_.size() - 1;
     CompiledOp& test = code_.back();  // the condition's last op
-    if (test.code == kRelVar || test.code == kRelConst) {
+    if (test.code == kRelVar && code_.size() - condition == 2 && IsIntLoad(code_[condition])) {
+      // integer variable (relation) integer variable
+      CompiledOp f = test;
+      f.code = kVarRelVarJump;
+      f.c = code_[condition].a;
+      code_.pop_back();
+      code_.back() = f;
+      --depth_;  // the loaded value is not pushed
+      jump = code_.size() - 1;
+    } else if (test.code == kRelVar || test.code == kRelConst) {
       test.code = test.code == kRelVar ? kRelVarJump : kRelConstJump;
       --depth_;
     } else {
@@ -1203,7 +1220,8 @@ void Execute(Interpreter& in, const CompiledOp* op, Value& result) {
       &&op_kElementRef1, &&op_kStoreConst, &&op_kReturn, &&op_kStmt, &&op_kEndStmt, &&op_kGotoLine,
       &&op_kGosub, &&op_kGosubReturn, &&op_kJumpIfZero, &&op_kTakeBranch, &&op_kForInit, &&op_kForceType,
       &&op_kForSetup, &&op_kNext, &&op_kWhileEnter, &&op_kWhileTest, &&op_kWend, &&op_kIntStoreArith,
-      &&op_kStoreConstElement1, &&op_kLoadElement1, &&op_kRelVarJump, &&op_kRelConstJump, &&op_kFnBegin,
+      &&op_kStoreConstElement1, &&op_kLoadElement1, &&op_kRelVarJump, &&op_kRelConstJump,
+      &&op_kVarRelVarJump, &&op_kLogicConst, &&op_kFnBegin,
       &&op_kFnArg, &&op_kFnEnter, &&op_kFnLeave,
   };
   static_assert(sizeof kLabels / sizeof kLabels[0] == kLast + 1);
@@ -1706,6 +1724,29 @@ void Execute(Interpreter& in, const CompiledOp* op, Value& result) {
         --top;
         op += op->b;
         goto* kLabels[op->code];
+      op_kVarRelVarJump: {
+        int16_t a, b;
+        std::memcpy(&a, in.data + op->c, 2);
+        std::memcpy(&b, in.data + op->a, 2);
+        int cmp = (b > a) - (b < a);
+        uint8_t outcome = cmp > 0 ? 4 : cmp == 0 ? 2 : 1;
+        if (op->aux & outcome) ZZ_NEXT();
+        op += op->b;
+        goto* kLabels[op->code];
+      }
+      op_kLogicConst: {
+        int16_t a = top->Int(), b = op->constant.i;
+        switch (op->aux) {
+          case 0xEE: SetInt(top, static_cast<int16_t>(a & b)); break;
+          case 0xEF: SetInt(top, static_cast<int16_t>(a | b)); break;
+          case 0xF0: SetInt(top, static_cast<int16_t>(a ^ b)); break;
+          case 0xF1: SetInt(top, static_cast<int16_t>(~(a ^ b))); break;
+          case 0xF2: SetInt(top, static_cast<int16_t>(~a | b)); break;
+          case 0xF3: SetResult(in, top, num::IntModulo(a, b)); break;
+          default: SetResult(in, top, num::IntDivide(a, b)); break;
+        }
+        ZZ_NEXT();
+      }
       op_kFnBegin: {
         uint16_t words = op->a;
         for (uint32_t slots = op->c | (uint32_t{op->d} << 16); slots != 0; slots &= slots - 1) {

@@ -164,7 +164,8 @@ const Case kCases[] = {
     {"fn_stack_running_out", "10 DEF FNF(X)=FNG(X)+1:DEF FNG(X)=X*2\n20 N=N+1:A=FNF(N)+FNG(FNF(N)):GOSUB 20\nRUN\nPRINT N;A\n"},
     {"fn_reserved_operands", "10 DEF FNG(X)=((((X+1)*2+1)*2+1)*2):DEF FNS$(A$)=A$+\"Z\":D#=1.5:S!=2.5:I%=3\n"
                              "20 N=N+1:A=D#+(S!*(I%+FNG(N)))^1:B=-(\"Y\"<FNS$(\"X\"))+D#*FNG(S!+FNG(I%))\n"
-                             "30 IF FNG(N)>D#*FNG(N) THEN PRINT \"NO\"\n40 FOR K=FNG(1) TO FNG(2) STEP FNG(3):NEXT\n"
+                             "30 IF FNG(N)>D#*FNG(N) THEN PRINT \"NO\"\n"
+                             "35 J%=N:IF I%<J% THEN C=D#+S!*FNG(I%) ELSE C=S!+FNG(N)\n40 FOR K=FNG(1) TO FNG(2) STEP FNG(3):NEXT\n"
                              "50 IF N<400 THEN GOSUB 20\nRUN\nPRINT N;A;B;K\nCLEAR ,,400\nRUN\nPRINT N;A;B;K\n"},
     {"fn_while_calls", "10 DEFINT A-Z:DEF FNH(X)=(X*31+7) MOD 1009:DEF FNM(X,Y)=-(X>Y)*X-(X<=Y)*Y\n"
                        "20 WHILE J<50:J=J+1:C=(C+FNM(FNH(J),FNH(J+1))) MOD 30011:WEND:PRINT C\nRUN\n"},
