@@ -873,8 +873,10 @@ class Compiler {
     if (!Emit(kWhileEnter, 0, 0, 0, condition, wend.position)) return false;
     Kind kind;
     uint16_t words, end;
+    size_t enter = code_.size() - 1;
     if (!Expr(condition, kind, words, end) || IsString(kind) || !IsStatementEnd(d_[end])) return false;
     Need(static_cast<uint16_t>(words + 4));
+    code_[enter].c = words;  // for a WEND that runs the condition
     if (!Emit(kWhileTest, 1, 0, 0, end, wend.position)) return false;
     code_.back().c = wend.line;
     return true;
@@ -1660,9 +1662,14 @@ void Execute(Interpreter& in, const CompiledOp* op, Value& result) {
         x.stack_pointer = static_cast<uint16_t>(frame + kForFrameSize);
         ZZ_NEXT();
       }
-      op_kWhileEnter:
+      op_kWhileEnter: {
         EnterWhileLoop(in, op->a, op->b);
+        WhileLink& w = in.eval.compiled.while_links[op->a & (kWhileLinks - 1)];
+        w.stamp = Stamp(in);
+        w.condition = op->a;
+        w.enter = static_cast<uint32_t>(op - c.code.data());
         ZZ_NEXT();
+      }
       op_kWhileTest: {
         bool zero = SlotIsZero(*top);
         --top;
@@ -1673,10 +1680,30 @@ void Execute(Interpreter& in, const CompiledOp* op, Value& result) {
         }
         ZZ_FOLLOW();
       }
-      op_kWend:
+      op_kWend: {
+        // WEND's search for its WHILE's record (FOR records above it go).
+        uint16_t at = x.stack_pointer;
+        for (uint8_t kind; (kind = FrameKind(in, at)) == kForMarker;) at = static_cast<uint16_t>(at + kForFrameSize);
+        if (FrameKind(in, at) != kWhileMarker || in.ReadWord(static_cast<uint16_t>(at + kWhileWendPosition)) != op->a) {
+          Fail(ErrorCode::WendWithoutWhile);
+        }
+        // Its condition compiled with the WHILE: run it from there, with the
+        // WHILE's line current, as WEND evaluates it.
+        uint16_t condition = in.ReadWord(static_cast<uint16_t>(at + kWhileCondition));
+        const WhileLink& w = c.while_links[condition & (kWhileLinks - 1)];
+        if (w.condition == condition && w.stamp == Stamp(in)) {
+          const CompiledOp* enter = c.code.data() + w.enter;
+          if (HasStackRoom(in.ReadWord(layout::kStackLimit), at, enter->c)) {
+            x.stack_pointer = at;
+            in.CurrentLine() = in.ReadWord(static_cast<uint16_t>(at + kWhileLine));
+            op = enter + 1;
+            goto* kLabels[op->code];
+          }
+        }
         x.text_pointer = op->b;
         WendAt(in, op->a);
         goto next_statement;
+      }
       op_kIntStoreArith: {
         int16_t a, b = op->constant.i, r;
         std::memcpy(&a, in.data + op->b, 2);
