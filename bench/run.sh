@@ -59,5 +59,7 @@ for w in $workloads; do
   rlua=$(python3 -c "print('%.3f' % ($ours / $lua))")
   printf '%-10s %9s %9s %9s %9s %9s %8s %s\n' "$w" "$ours" "$py" "$lua" "$rpy" "$rlua" "$peak" "$check"
 done
-hyperfine -w 3 -r 30 --export-json "$work/start.json" "$bin < /dev/null" > /dev/null 2>&1 \
+# Without a shell in between (-N), whose own start would dwarf ours;
+# hyperfine gives the command an empty standard input.
+hyperfine -N -w 3 -r 30 --export-json "$work/start.json" "$bin" > /dev/null 2>&1 \
   && echo "start-up to exit (zezizav < /dev/null): $(python3 -c "import json; print('%.2f ms' % (1000*json.load(open('$work/start.json'))['results'][0]['median']))")"

@@ -77,7 +77,8 @@ enum Code : uint8_t {
   // operation that moves the text pointer on; from there the next
   // statement's list runs if it is compiled.
   kStmt,        // the statement loop's work at the statement start a (aux 1:
-                // a line's terminator); b: emulated stack words it may need
+                // a line's terminator, of the line c); b: emulated stack
+                // words it may need
   kEndStmt,     // on at a
   kGotoLine,    // jump through the line constant at a
   kGosub,       // GOSUB through the line constant at a
@@ -102,6 +103,9 @@ enum Code : uint8_t {
   kLoadElement1,     // kLoadSub a, kElement1 (b, c, d)
   kRelVarJump,       // kRelVar then kJumpIfZero on b operations further
   kRelConstJump,     // kRelConst then kJumpIfZero on b operations further
+  kVarRelVarJump,    // the integer variable at c (relation mask aux) the one
+                     // at a, then kJumpIfZero on b operations further
+  kLogicConst,       // top = top (operator aux, AND .. "\") integer `constant`
   // A user function's call: kFnBegin, its arguments, each followed by
   // kFnArg, then kFnEnter, the body's operations, kFnLeave.
   kFnBegin,     // lower the emulated stack by the a words the interpreter's
@@ -217,6 +221,7 @@ class Compiler {
       return false;
     }
     if (!Emit(kStmt, 0, 0, line_start ? 1 : 0, start)) return false;
+    code_.back().c = line_;
     need_ = 0;
     depth_ = 0;
     if (!Statement(SkipBlanks(q)) || code_.size() - first > kMaxStatementOps) return Abandon(first);
@@ -295,6 +300,10 @@ class Compiler {
           op.c = static_cast<uint16_t>(bits);
           op.d = static_cast<uint16_t>(bits >> 16);
         }
+        ++i;
+      } else if (next != nullptr && IsIntConst(op) && next->code == kLogic) {
+        op.code = kLogicConst;
+        op.aux = next->aux;
         ++i;
       } else if (next != nullptr && integer && next->code == kRelation && next->b == 0) {
         op.code = var ? kRelVar : kRelConst;
@@ -731,6 +740,7 @@ class Compiler {
   bool If(uint16_t at) {
     Kind kind;
     uint16_t words, end;
+    size_t condition = code_.size();
     if (!Expr(at, kind, words, end) || IsString(kind)) return false;
     Need(words);
     uint16_t q = end;
@@ -745,7 +755,16 @@ class Compiler {
     }
     size_t jump = code_.size() - 1;
     CompiledOp& test = code_.back();  // the condition's last op
-    if (test.code == kRelVar || test.code == kRelConst) {
+    if (test.code == kRelVar && code_.size() - condition == 2 && IsIntLoad(code_[condition])) {
+      // integer variable (relation) integer variable
+      CompiledOp f = test;
+      f.code = kVarRelVarJump;
+      f.c = code_[condition].a;
+      code_.pop_back();
+      code_.back() = f;
+      --depth_;  // the loaded value is not pushed
+      jump = code_.size() - 1;
+    } else if (test.code == kRelVar || test.code == kRelConst) {
       test.code = test.code == kRelVar ? kRelVarJump : kRelConstJump;
       --depth_;
     } else {
@@ -854,8 +873,10 @@ class Compiler {
     if (!Emit(kWhileEnter, 0, 0, 0, condition, wend.position)) return false;
     Kind kind;
     uint16_t words, end;
+    size_t enter = code_.size() - 1;
     if (!Expr(condition, kind, words, end) || IsString(kind) || !IsStatementEnd(d_[end])) return false;
     Need(static_cast<uint16_t>(words + 4));
+    code_[enter].c = words;  // for a WEND that runs the condition
     if (!Emit(kWhileTest, 1, 0, 0, end, wend.position)) return false;
     code_.back().c = wend.line;
     return true;
@@ -1108,6 +1129,11 @@ void SetResult(Interpreter& in, Slot* s, const num::NumberResult& r) {
 
 int16_t IntOf(const Slot& s) {
   if (s.IsInt()) return s.Int();
+  if (s.type == ValueType::Single) {
+    num::IntResult r = num::SingleToInt(num::Single{static_cast<uint32_t>(s.bits)});
+    if (r.error != 0) Raise(r.error);
+    return r.value;
+  }
   return IntegerOf(ValueOf(s));
 }
 
@@ -1196,7 +1222,8 @@ void Execute(Interpreter& in, const CompiledOp* op, Value& result) {
       &&op_kElementRef1, &&op_kStoreConst, &&op_kReturn, &&op_kStmt, &&op_kEndStmt, &&op_kGotoLine,
       &&op_kGosub, &&op_kGosubReturn, &&op_kJumpIfZero, &&op_kTakeBranch, &&op_kForInit, &&op_kForceType,
       &&op_kForSetup, &&op_kNext, &&op_kWhileEnter, &&op_kWhileTest, &&op_kWend, &&op_kIntStoreArith,
-      &&op_kStoreConstElement1, &&op_kLoadElement1, &&op_kRelVarJump, &&op_kRelConstJump, &&op_kFnBegin,
+      &&op_kStoreConstElement1, &&op_kLoadElement1, &&op_kRelVarJump, &&op_kRelConstJump,
+      &&op_kVarRelVarJump, &&op_kLogicConst, &&op_kFnBegin,
       &&op_kFnArg, &&op_kFnEnter, &&op_kFnLeave,
   };
   static_assert(sizeof kLabels / sizeof kLabels[0] == kLast + 1);
@@ -1504,11 +1531,12 @@ void Execute(Interpreter& in, const CompiledOp* op, Value& result) {
         // Anything the loop must do first (a trap, a poll, a trace, the
         // program's end, a stack too full to be sure of) is its own.
         if (x.pending_trap_count != 0 || in.event_flag.load(std::memory_order_relaxed) != 0) return;
-        if (!HasStackRoom(in.ReadWord(layout::kStackLimit), x.stack_pointer, op->b)) return;
+        if (op->b != 0 && !HasStackRoom(in.ReadWord(layout::kStackLimit), x.stack_pointer, op->b)) return;
         if (op->aux) {
-          uint16_t next = static_cast<uint16_t>(op->a + 1);
-          if (x.trace || in.ReadWord(next) == 0) return;
-          in.WriteWord(layout::kCurrentLine, in.ReadWord(static_cast<uint16_t>(next + kLineNumberOffset)));
+          // The line's link and number are as they were compiled: every
+          // change of the text starts a new generation.
+          if (x.trace) return;
+          in.WriteWord(layout::kCurrentLine, op->c);
         }
         x.statement_stack = x.stack_pointer;
         x.statement_start = op->a;
@@ -1634,9 +1662,14 @@ void Execute(Interpreter& in, const CompiledOp* op, Value& result) {
         x.stack_pointer = static_cast<uint16_t>(frame + kForFrameSize);
         ZZ_NEXT();
       }
-      op_kWhileEnter:
+      op_kWhileEnter: {
         EnterWhileLoop(in, op->a, op->b);
+        WhileLink& w = in.eval.compiled.while_links[op->a & (kWhileLinks - 1)];
+        w.stamp = Stamp(in);
+        w.condition = op->a;
+        w.enter = static_cast<uint32_t>(op - c.code.data());
         ZZ_NEXT();
+      }
       op_kWhileTest: {
         bool zero = SlotIsZero(*top);
         --top;
@@ -1647,10 +1680,30 @@ void Execute(Interpreter& in, const CompiledOp* op, Value& result) {
         }
         ZZ_FOLLOW();
       }
-      op_kWend:
+      op_kWend: {
+        // WEND's search for its WHILE's record (FOR records above it go).
+        uint16_t at = x.stack_pointer;
+        for (uint8_t kind; (kind = FrameKind(in, at)) == kForMarker;) at = static_cast<uint16_t>(at + kForFrameSize);
+        if (FrameKind(in, at) != kWhileMarker || in.ReadWord(static_cast<uint16_t>(at + kWhileWendPosition)) != op->a) {
+          Fail(ErrorCode::WendWithoutWhile);
+        }
+        // Its condition compiled with the WHILE: run it from there, with the
+        // WHILE's line current, as WEND evaluates it.
+        uint16_t condition = in.ReadWord(static_cast<uint16_t>(at + kWhileCondition));
+        const WhileLink& w = c.while_links[condition & (kWhileLinks - 1)];
+        if (w.condition == condition && w.stamp == Stamp(in)) {
+          const CompiledOp* enter = c.code.data() + w.enter;
+          if (HasStackRoom(in.ReadWord(layout::kStackLimit), at, enter->c)) {
+            x.stack_pointer = at;
+            in.CurrentLine() = in.ReadWord(static_cast<uint16_t>(at + kWhileLine));
+            op = enter + 1;
+            goto* kLabels[op->code];
+          }
+        }
         x.text_pointer = op->b;
         WendAt(in, op->a);
         goto next_statement;
+      }
       op_kIntStoreArith: {
         int16_t a, b = op->constant.i, r;
         std::memcpy(&a, in.data + op->b, 2);
@@ -1698,6 +1751,29 @@ void Execute(Interpreter& in, const CompiledOp* op, Value& result) {
         --top;
         op += op->b;
         goto* kLabels[op->code];
+      op_kVarRelVarJump: {
+        int16_t a, b;
+        std::memcpy(&a, in.data + op->c, 2);
+        std::memcpy(&b, in.data + op->a, 2);
+        int cmp = (b > a) - (b < a);
+        uint8_t outcome = cmp > 0 ? 4 : cmp == 0 ? 2 : 1;
+        if (op->aux & outcome) ZZ_NEXT();
+        op += op->b;
+        goto* kLabels[op->code];
+      }
+      op_kLogicConst: {
+        int16_t a = top->Int(), b = op->constant.i;
+        switch (op->aux) {
+          case 0xEE: SetInt(top, static_cast<int16_t>(a & b)); break;
+          case 0xEF: SetInt(top, static_cast<int16_t>(a | b)); break;
+          case 0xF0: SetInt(top, static_cast<int16_t>(a ^ b)); break;
+          case 0xF1: SetInt(top, static_cast<int16_t>(~(a ^ b))); break;
+          case 0xF2: SetInt(top, static_cast<int16_t>(~a | b)); break;
+          case 0xF3: SetResult(in, top, num::IntModulo(a, b)); break;
+          default: SetResult(in, top, num::IntDivide(a, b)); break;
+        }
+        ZZ_NEXT();
+      }
       op_kFnBegin: {
         uint16_t words = op->a;
         for (uint32_t slots = op->c | (uint32_t{op->d} << 16); slots != 0; slots &= slots - 1) {

@@ -73,10 +73,19 @@ struct CompiledEntry {
 inline constexpr size_t kCompiledEntries = 2048;
 inline constexpr size_t kCompiledStatements = 2048;
 
+// Where a compiled WHILE's condition begins, so that WEND can run it.
+struct WhileLink {
+  uint64_t stamp = 0;      // as CompiledEntry's
+  uint16_t condition = 0;  // its text position (0: none)
+  uint32_t enter = 0;      // the WHILE's kWhileEnter op in the pool
+};
+inline constexpr size_t kWhileLinks = 64;
+
 struct CompiledExpressions {
   std::array<CompiledEntry, kCompiledEntries> entries{};
   // Whole statements, by the position of the ":" or terminator before them.
   std::array<CompiledEntry, kCompiledStatements> statements{};
+  std::array<WhileLink, kWhileLinks> while_links{};
   std::vector<CompiledOp> code;
   uint32_t epoch = 1;
   uint32_t code_generation = 0;

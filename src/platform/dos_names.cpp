@@ -2,6 +2,7 @@
 #include "platform/dos_names.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "platform/dos_codepage.h"
@@ -148,19 +149,25 @@ void DosAliasTable::Update(std::vector<std::string> hostNames) {
 
   std::sort(unassigned.begin(), unassigned.end(),
             [](const std::string* a, const std::string* b) { return *a < *b; });
+  // Per short form, the first "~n" not yet known to be taken: aliases are
+  // only added from here on, so the search for the next one starts there
+  // (a directory of many names of one short form stays linear).
+  std::unordered_map<std::string, unsigned> next_suffix;
   for (const std::string* host : unassigned) {
     if (alias_by_host_.count(*host)) continue;
     std::string alias = DosShortName(*host);
     if (host_by_alias_.count(alias)) {
       std::string base, ext;
       SplitShort(alias, base, ext);
-      for (unsigned n = 1;; ++n) {
+      unsigned& first = next_suffix.try_emplace(alias, 1).first->second;
+      for (unsigned n = first;; ++n) {
         std::string suffix(1, '~');
         suffix += std::to_string(n);
         std::string candidate = base.substr(0, 8 - std::min<size_t>(suffix.size(), 7)) + suffix;
         if (!ext.empty()) candidate.append(1, '.').append(ext);
         if (!host_by_alias_.count(candidate)) {
           alias = candidate;
+          first = n + 1;
           break;
         }
       }

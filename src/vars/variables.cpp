@@ -394,13 +394,18 @@ void SkipName(Interpreter& in) {
 }
 
 VariableRef AppendParameter(Interpreter& in, uint16_t name_at) {
-  uint16_t saved_pointer = in.exec.text_pointer;
-  ConstantCache saved_constant = in.exec.constant;
-  in.exec.text_pointer = name_at;
   PendingName name;
-  ReadName(in, in.CurrentChar(), name);
-  in.exec.text_pointer = saved_pointer;
-  in.exec.constant = saved_constant;
+  uint16_t after;
+  if (!PeekName(in, name_at, name, after)) {
+    // Not a name PeekName reads: the fetch raises the error.
+    uint16_t saved_pointer = in.exec.text_pointer;
+    ConstantCache saved_constant = in.exec.constant;
+    in.exec.text_pointer = name_at;
+    name = PendingName{};
+    ReadName(in, in.CurrentChar(), name);
+    in.exec.text_pointer = saved_pointer;
+    in.exec.constant = saved_constant;
+  }
   uint16_t used = std::min<uint16_t>(in.ReadWord(layout::kCollectedParametersSize), layout::kParameterBlockSize);
   uint16_t size = static_cast<uint16_t>(HeaderSize(name) + name.type);
   if (used + size >= layout::kParameterBlockSize) Fail(ErrorCode::IllegalFunctionCall);

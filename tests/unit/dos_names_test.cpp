@@ -123,6 +123,19 @@ TEST(DosAliasTable, AliasesStayWhenACollidingFileGoes) {
   EXPECT_EQ(t.AliasOf("longfilename3.txt"), "LONGFILE.TXT");
 }
 
+TEST(DosAliasTable, NumberedAliasesTakeTheFirstFreeNumber) {
+  DosAliasTable t;
+  // A clean name holds ~2; a later update reuses the ~1 that was let go.
+  t.Update({"longfilename1.txt", "longfilename2.txt", "longfilename3.txt", "LONGFI~2.TXT"});
+  EXPECT_EQ(t.AliasOf("longfilename1.txt"), "LONGFILE.TXT");
+  EXPECT_EQ(t.AliasOf("longfilename2.txt"), "LONGFI~1.TXT");
+  EXPECT_EQ(t.AliasOf("longfilename3.txt"), "LONGFI~3.TXT");
+  t.Update({"longfilename1.txt", "longfilename3.txt", "LONGFI~2.TXT", "longfilename4.txt", "longfilename5.txt"});
+  EXPECT_EQ(t.AliasOf("longfilename3.txt"), "LONGFI~3.TXT");
+  EXPECT_EQ(t.AliasOf("longfilename4.txt"), "LONGFI~1.TXT");
+  EXPECT_EQ(t.AliasOf("longfilename5.txt"), "LONGFI~4.TXT");
+}
+
 TEST(DosAliasTable, ManyCollisionsStayUnique) {
   std::vector<std::string> names;
   for (int i = 0; i < 120; ++i) names.push_back("verylongname" + std::to_string(i) + ".dat");

@@ -106,6 +106,12 @@ const Case kCases[] = {
                          "110 WEND:NEXT:RETURN\nRUN\n"},
     {"while_wend", "10 I=0:WHILE I<10:I=I+1:J=0\n20 WHILE J<I:J=J+2:WEND:S=S+J\n30 WEND:PRINT S;I;J\n"
                    "40 WHILE 0:PRINT \"NO\":WEND:PRINT \"END\"\nRUN\n"},
+    {"wend_drops_for_records", "5 FOR R=1 TO 3:W=0\n10 WHILE W<4:W=W+1:FOR I=1 TO 9:IF I=2 THEN 30\n20 NEXT\n"
+                               "30 WEND:PRINT W;I:NEXT R\n40 FOR J=1 TO 3:WHILE K<J*2:K=K+1:WEND:NEXT:PRINT J;K:NEXT I\nRUN\n"},
+    {"wend_condition_errors", "10 ON ERROR GOTO 90:DIM A(5)\n15 FOR R=1 TO 3:I=0\n20 WHILE A(I)<99 AND I<R*2\n"
+                              "25 I=I+1\n26 WEND\n30 PRINT I:NEXT:END\n90 PRINT ERR;ERL;I:RESUME NEXT\nRUN\n"},
+    {"wend_many_loops", "10 FOR R=1 TO 3:A=0:B=0:C=0\n20 WHILE A<3:A=A+1:WHILE B<A*2:B=B+1:WHILE C<B:C=C+1:WEND:WEND:WEND\n"
+                        "30 NEXT:PRINT A;B;C\nRUN\n"},
     {"wend_without_while", "10 FOR I=1 TO 3:J=0:WHILE J<2:J=J+1:WEND:NEXT:WEND\nRUN\n"},
     {"while_reentered", "10 FOR R=1 TO 4:K=0\n20 WHILE K<R:K=K+1:IF K=2 THEN 40\n30 WEND\n40 NEXT:PRINT K\nRUN\n"},
     {"arrays", "10 DIM A(20),B%(3,4)\n20 FOR I=0 TO 20:A(I)=I*I:NEXT\n30 FOR I=0 TO 3:FOR J=0 TO 4:B%(I,J)=I-J:NEXT J,I\n"
@@ -164,7 +170,8 @@ const Case kCases[] = {
     {"fn_stack_running_out", "10 DEF FNF(X)=FNG(X)+1:DEF FNG(X)=X*2\n20 N=N+1:A=FNF(N)+FNG(FNF(N)):GOSUB 20\nRUN\nPRINT N;A\n"},
     {"fn_reserved_operands", "10 DEF FNG(X)=((((X+1)*2+1)*2+1)*2):DEF FNS$(A$)=A$+\"Z\":D#=1.5:S!=2.5:I%=3\n"
                              "20 N=N+1:A=D#+(S!*(I%+FNG(N)))^1:B=-(\"Y\"<FNS$(\"X\"))+D#*FNG(S!+FNG(I%))\n"
-                             "30 IF FNG(N)>D#*FNG(N) THEN PRINT \"NO\"\n40 FOR K=FNG(1) TO FNG(2) STEP FNG(3):NEXT\n"
+                             "30 IF FNG(N)>D#*FNG(N) THEN PRINT \"NO\"\n"
+                             "35 J%=N:IF I%<J% THEN C=D#+S!*FNG(I%) ELSE C=S!+FNG(N)\n40 FOR K=FNG(1) TO FNG(2) STEP FNG(3):NEXT\n"
                              "50 IF N<400 THEN GOSUB 20\nRUN\nPRINT N;A;B;K\nCLEAR ,,400\nRUN\nPRINT N;A;B;K\n"},
     {"fn_while_calls", "10 DEFINT A-Z:DEF FNH(X)=(X*31+7) MOD 1009:DEF FNM(X,Y)=-(X>Y)*X-(X<=Y)*Y\n"
                        "20 WHILE J<50:J=J+1:C=(C+FNM(FNH(J),FNH(J+1))) MOD 30011:WEND:PRINT C\nRUN\n"},
