@@ -106,6 +106,7 @@ enum Code : uint8_t {
   kVarRelVarJump,    // the integer variable at c (relation mask aux) the one
                      // at a, then kJumpIfZero on b operations further
   kLogicConst,       // top = top (operator aux, AND .. "\") integer `constant`
+  kLoadSubAny,       // kLoad (a numeric variable at a, type aux) then kSubscript
   // A user function's call: kFnBegin, its arguments, each followed by
   // kFnArg, then kFnEnter, the body's operations, kFnLeave.
   kFnBegin,     // lower the emulated stack by the a words the interpreter's
@@ -359,6 +360,10 @@ class Compiler {
         f.constant = n2->constant;
         op = f;
         i += 2;
+      } else if (op.code == kLoad && op.aux != static_cast<uint8_t>(ValueType::String) && n1 != nullptr &&
+                 n1->code == kSubscript) {
+        op.code = kLoadSubAny;
+        i += 1;
       } else if (op.code == kLoadSub && n1 != nullptr && n1->code == kElement1) {
         CompiledOp f = *n1;
         f.code = kLoadElement1;
@@ -1223,7 +1228,7 @@ void Execute(Interpreter& in, const CompiledOp* op, Value& result) {
       &&op_kGosub, &&op_kGosubReturn, &&op_kJumpIfZero, &&op_kTakeBranch, &&op_kForInit, &&op_kForceType,
       &&op_kForSetup, &&op_kNext, &&op_kWhileEnter, &&op_kWhileTest, &&op_kWend, &&op_kIntStoreArith,
       &&op_kStoreConstElement1, &&op_kLoadElement1, &&op_kRelVarJump, &&op_kRelConstJump,
-      &&op_kVarRelVarJump, &&op_kLogicConst, &&op_kFnBegin,
+      &&op_kVarRelVarJump, &&op_kLogicConst, &&op_kLoadSubAny, &&op_kFnBegin,
       &&op_kFnArg, &&op_kFnEnter, &&op_kFnLeave,
   };
   static_assert(sizeof kLabels / sizeof kLabels[0] == kLast + 1);
@@ -1751,6 +1756,17 @@ void Execute(Interpreter& in, const CompiledOp* op, Value& result) {
         --top;
         op += op->b;
         goto* kLabels[op->code];
+      op_kLoadSubAny: {
+        Load(in, ++top, op->a, static_cast<ValueType>(op->aux));
+        int16_t s = IntOf(*top);
+        if (s < 0) Fail(ErrorCode::IllegalFunctionCall);
+        if (in.vars.option_base == 1) {
+          if (s == 0) Fail(ErrorCode::SubscriptOutOfRange);
+          --s;
+        }
+        SetInt(top, s);
+        ZZ_NEXT();
+      }
       op_kVarRelVarJump: {
         int16_t a, b;
         std::memcpy(&a, in.data + op->c, 2);

@@ -79,11 +79,20 @@ class MemoryHostIo final : public HostIo {
   bool ReadTerminalLine(std::string& line, bool& interrupted) override;
   void WriteOutput(const uint8_t* bytes, size_t size) override;
   void Flush() override {}
-  bool TakeInterrupt() override { return false; }
+  bool TakeInterrupt() override { return interrupt_.exchange(false); }
+  void SetInterruptFlag(std::atomic<uint8_t>* flag) override { flag_.store(flag); }
+  // The interrupt key, pressed from any thread (a test's or fuzzer's
+  // watchdog ending a program that runs too long).
+  void PressInterrupt() {
+    interrupt_.store(true);
+    if (std::atomic<uint8_t>* flag = flag_.load()) flag->store(1, std::memory_order_relaxed);
+  }
 
   const std::string& output() const { return output_; }
 
  private:
+  std::atomic<bool> interrupt_{false};
+  std::atomic<std::atomic<uint8_t>*> flag_{nullptr};
   std::string input_;
   size_t pos_ = 0;
   bool input_terminal_;

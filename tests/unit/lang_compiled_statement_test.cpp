@@ -151,6 +151,8 @@ const Case kCases[] = {
     {"fused_elements", "10 DEFINT A-Z:ON ERROR GOTO 90:DIM F(5):S!=2\n20 FOR R=1 TO 3:FOR I=-1 TO 7:F(I)=3:IF F(I)=3 THEN N=N+1\n"
                        "30 IF I>S! THEN M=M+1\n40 IF S!<I THEN L=L+1 ELSE K=K+1\n50 NEXT I,R:PRINT N;M;L;K:END\n"
                        "90 E=E+1:PRINT ERR;ERL;:RESUME NEXT\nRUN\n"},
+    {"single_subscripts", "10 ON ERROR GOTO 90:DIM A(9):D#=2.5:FOR R=1 TO 3\n20 FOR X=-1.5 TO 9.6 STEP .7:A(X)=X:S=S+A(X)+A(D#):NEXT\n"
+                          "30 Y=40000!:A(Y)=1:NEXT:PRINT S:END\n90 PRINT ERR;ERL;X:RESUME NEXT\nRUN\n"},
     {"fused_option_base", "10 OPTION BASE 1:DEFINT A-Z:ON ERROR GOTO 90:DIM F(4)\n20 FOR R=1 TO 3:FOR I=0 TO 5:F(I)=7:T=T+F(I):NEXT I,R\n"
                           "30 PRINT T:END\n90 PRINT ERR;ERL;I;:RESUME NEXT\nRUN\n"},
     {"fn_types", "10 DEF FNA%(X)=X*2.6:DEF FNS$(A$,N%)=LEFT$(A$,N%)+\"!\":DEF FND#(D#)=D#/3:DEF FNP=G+1\n"
