@@ -247,18 +247,16 @@ NumberResult SqrSingle(Single x) {
   // odd exponent (its lowest bit is lost: the radicand always ends in 8 zero
   // bits), followed by 8 zero bits; its root to 25 bits by the restoring
   // method (the 18 further zero bits give the bits below the 16th).
-  uint32_t mant = (e & 1) ? x.Mantissa() >> 1 : x.Mantissa();
-  uint64_t radicand = uint64_t(mant << 8) << 18;
-  uint64_t root = 0, rem = 0;
-  for (int pair = 24; pair >= 0; --pair) {
-    rem = (rem << 2) | ((radicand >> (2 * pair)) & 3);
-    uint64_t trial = (root << 2) | 1;
-    root <<= 1;
-    if (rem >= trial) {
-      rem -= trial;
-      root |= 1;
-    }
-  }
+  uint32_t mant = x.Mantissa() >> (e & 1);
+  uint64_t radicand = uint64_t(mant) << 26;
+  // The restoring method yields the floor of the exact root. The host's
+  // square root of the radicand (below 2^50, so exact as a double) is
+  // correctly rounded: the floor, or the next integer if the root lay within
+  // half a unit below it, which the check takes back (a radicand that is a
+  // multiple of 2^26 keeps its root 2^-26 away from an integer, so it never
+  // fires, but it makes the floor independent of that argument).
+  uint64_t root = uint64_t(__builtin_sqrt(double(radicand)));
+  if (root * root > radicand) --root;
   uint32_t r = uint32_t((root + 1) >> 1);  // round half up on the 25th bit
   if (r >> 24) {
     r >>= 1;
