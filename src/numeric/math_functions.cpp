@@ -1,10 +1,14 @@
 // The mathematical functions of both families and the power operator.
 #include "numeric/math_functions.h"
 
+#include <array>
+#include <cstddef>
+
 #include "numeric/arith_double.h"
 #include "numeric/arith_single.h"
 #include "numeric/number_convert.h"
 #include "numeric/numeric_tables.h"
+#include "numeric/single_host.h"
 
 namespace zz::num {
 
@@ -109,20 +113,58 @@ Single AtnReduced(Trail& t, Single x) {
   return OddPoly(t, kSingleAtnPoly, x);
 }
 
+template <size_t Count>
+constexpr std::array<float, Count> HostTable(const uint32_t (&c)[Count]) {
+  std::array<float, Count> f{};
+  for (size_t k = 0; k < Count; ++k) f[k] = host::Constant(c[k]);
+  return f;
+}
+
+constexpr auto kHostExpPoly = HostTable(kSingleExpPoly);
+constexpr auto kHostLogNumerator = HostTable(kSingleLogNumerator);
+constexpr auto kHostLogDenominator = HostTable(kSingleLogDenominator);
+constexpr float kHostInvLn2 = host::Constant(kSingleInvLn2);
+constexpr float kHostLn2 = host::Constant(kSingleLn2);
+
+// The EXP table at 0 <= f < 1 on the host: every product and sum is
+// positive and below 2.
+float ExpPolynomial(float f) {
+  double fd = f;
+  float acc = kHostExpPoly[0];
+  for (size_t k = 1; k < kHostExpPoly.size(); ++k) acc = host::Mul(acc, fd) + kHostExpPoly[k];
+  return acc;
+}
+
 Single ExpSingleValue(Trail& t, Single x) {
-  Single y = t(MulSingle(x, S(kSingleInvLn2)));
-  if (y.Exponent() >= 136) {
+  uint32_t ex = x.Exponent();
+  // |x / ln 2| < 2^-25 (zero included): the scaled argument's exponent byte
+  // is below 104.
+  if (ex < 103) return S(kSingleOne);
+  if (ex >= 136) {  // |x / ln 2| >= 128 (the product may overflow first)
+    Single y = t(MulSingle(x, S(kSingleInvLn2)));
     if (y.IsNegative()) return kSingleZero;
     t.fault = FirstFault(t.fault, Fault::Overflow);
     return kSingleMax;
   }
-  if (y.Exponent() < 104) return S(kSingleOne);
-  int32_t n = FloorSingleToInt(y);
-  Single f = t(SubSingle(y, IntToSingle(int16_t(n))));
-  Single p = Horner(t, kSingleExpPoly, f);
+  float y = host::Mul(host::ToFloat(x), kHostInvLn2);
+  float ay = y < 0 ? -y : y;
+  if (ay < 0x1p-25f) return S(kSingleOne);
+  if (ay >= 128.0f) {
+    if (y < 0) return kSingleZero;
+    t.fault = FirstFault(t.fault, Fault::Overflow);
+    return kSingleMax;
+  }
+  // n = floor(y) by rounding to an integer (exact below 2^22) and stepping
+  // down; f = y - n is exact, except that -1/2 < y < 0 makes it 1 + y with
+  // y at least two binades below 1, a difference of the other kind.
+  float rounded = (y + 0x1.8p23f) - 0x1.8p23f;
+  float n = rounded > y ? rounded - 1.0f : rounded;
+  float f = y > -0.5f && y < 0 ? host::ToFloat(SubSingle(host::FromFloat(y), S(kSingleMinusOne)).value)
+                               : y - n;
+  Single p = host::FromFloat(ExpPolynomial(f));
   // Times the single 2^n (exponent byte n + 129, mantissa bits 0): exact,
   // so only the exponent moves.
-  int e = int(p.Exponent()) + n;
+  int e = int(p.Exponent()) + int(n);
   if (e > 255) {
     t.fault = FirstFault(t.fault, Fault::Overflow);
     return Single{kSingleMax.bits | (p.bits & detail::kSingleSign)};
@@ -131,12 +173,31 @@ Single ExpSingleValue(Trail& t, Single x) {
   return Single{(p.bits & 0xFFFFFFu) | (uint32_t(e) << 24)};
 }
 
-Single LogSingleValue(Trail& t, Single x) {
+// LOG for x > 0. m in [1/2, 1) takes the host for both tables: the
+// denominator's terms are all positive; in the numerator the second sum has
+// a product within one binade of -8.86, and the third one of two signs only
+// when the product lies in (0, 2.06), which leaves it within one binade of
+// -2.05 unless it is below 1 (the arithmetic's own sum then).
+// The sum e + r (r near log2 m, so at most 1 in size) is the host's when the
+// signs agree, either is zero, or e = +-1 and |r| >= 1/2; otherwise it and
+// the product by ln 2 are the arithmetic's.
+Single LogSingleValue(Trail&, Single x) {
   if (x.bits == kSingleOne) return kSingleZero;
   int e = int(x.Exponent()) - 128;
-  Single m{(x.bits & 0x7FFFFFu) | (128u << 24)};
-  Single r = t(DivSingle(Horner(t, kSingleLogNumerator, m), Horner(t, kSingleLogDenominator, m)));
-  return t(MulSingle(t(AddSingle(IntToSingle(int16_t(e)), r)), S(kSingleLn2)));
+  float m = std::bit_cast<float>((x.bits & 0x7FFFFFu) | (126u << 23));
+  double md = m;
+  const auto& p = kHostLogNumerator;
+  const auto& q = kHostLogDenominator;
+  float num = host::Mul(host::Mul(p[0], md) + p[1], md) + p[2];
+  float last = host::Mul(num, md);
+  num = last > 0 && last < 1.0f ? host::ToFloat(AddSingle(host::FromFloat(last), S(kSingleLogNumerator[3])).value)
+                                : last + p[3];
+  float den = host::Mul(host::Mul(host::Mul(q[0], md) + q[1], md) + q[2], md) + q[3];
+  float r = num / den;
+  bool host_sum = e == 0 || r == 0 || (e < 0) == (r < 0) || ((e == 1 || e == -1) && (r <= -0.5f || r >= 0.5f));
+  if (host_sum) return host::FromFloat(host::Mul(float(e) + r, kHostLn2));
+  Single sum = AddSingle(IntToSingle(int16_t(e)), host::FromFloat(r)).value;
+  return MulSingle(sum, S(kSingleLn2)).value;
 }
 
 // x^n for 0 < n < 32768 by repeated squaring, the result multiplied first.
