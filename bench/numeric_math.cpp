@@ -45,6 +45,19 @@ void Over(benchmark::State& state, const Single (&args)[kCount], Fn fn) {
     benchmark::DoNotOptimize(r);
   }
 }
+// The same with each argument waiting for the previous result (its sign bit
+// moves the table index), as in an interpreter where a statement's value is
+// stored before the next one runs: the latency of a call.
+template <typename Fn>
+void Chained(benchmark::State& state, const Single (&args)[kCount], Fn fn) {
+  size_t k = 0;
+  uint32_t carry = 0;
+  for (auto _ : state) {
+    NumberResult r = fn(args[(k++ + carry) & (kCount - 1)]);
+    carry = (r.value.s.bits >> 23) & 1;
+  }
+  benchmark::DoNotOptimize(carry);
+}
 template <typename Fn>
 void HostOver(benchmark::State& state, const float (&args)[kCount], Fn fn) {
   size_t k = 0;
@@ -69,6 +82,13 @@ void PowerHalves(benchmark::State& s) {
 void PowerSquare(benchmark::State& s) {
   Over(s, Args().fraction, [](Single x) { return PowerSingle(x, Single{0x82000000u}); });
 }
+void SqrLatency(benchmark::State& s) { Chained(s, Args().fraction, SqrSingle); }
+void ExpLatency(benchmark::State& s) { Chained(s, Args().fraction, ExpSingle); }
+void LogLatency(benchmark::State& s) { Chained(s, Args().counter, LogSingle); }
+void SinLatency(benchmark::State& s) { Chained(s, Args().counter, SinSingle); }
+void PowerHalvesLatency(benchmark::State& s) {
+  Chained(s, Args().fraction, [](Single x) { return PowerSingle(x, kOneAndHalf); });
+}
 // The whole function entry as the evaluator calls it (a Number argument).
 void ApplySin(benchmark::State& s) {
   Over(s, Args().counter, [](Single x) { return ApplyMathFunction(MathFunction::Sin, Number(x), false); });
@@ -92,6 +112,11 @@ BENCHMARK(Atn);
 BENCHMARK(PowerHalves);
 BENCHMARK(PowerSquare);
 BENCHMARK(ApplySin);
+BENCHMARK(SqrLatency);
+BENCHMARK(ExpLatency);
+BENCHMARK(LogLatency);
+BENCHMARK(SinLatency);
+BENCHMARK(PowerHalvesLatency);
 BENCHMARK(HostSqr);
 BENCHMARK(HostExp);
 BENCHMARK(HostLog);

@@ -58,6 +58,21 @@ Double OddPoly(Trail& t, const uint64_t (&c)[Count], Double x) {
   return t(MulDouble(Horner(t, c, t(MulDouble(x, x))), x));
 }
 
+// The single tables and constants as host floats (single_host.h).
+template <size_t Count>
+constexpr std::array<float, Count> HostTable(const uint32_t (&c)[Count]) {
+  std::array<float, Count> f{};
+  for (size_t k = 0; k < Count; ++k) f[k] = host::Constant(c[k]);
+  return f;
+}
+
+constexpr auto kHostExpPoly = HostTable(kSingleExpPoly);
+constexpr auto kHostSinPoly = HostTable(kSingleSinPoly);
+constexpr auto kHostLogNumerator = HostTable(kSingleLogNumerator);
+constexpr auto kHostLogDenominator = HostTable(kSingleLogDenominator);
+constexpr float kHostInvLn2 = host::Constant(kSingleInvLn2);
+constexpr float kHostLn2 = host::Constant(kSingleLn2);
+
 // x * 2^k by its exponent byte: underflow gives zero.
 Double ScaleDoubleExponent(Double x, int k) {
   if (x.IsZero()) return x;
@@ -74,33 +89,79 @@ bool IsOddIntegral(Double n) { return (FloorDoubleToInt(n) & 1) != 0; }
 
 // ---- single family ----
 
-// The sine of an angle given in turns, 0 <= t < 1.
-Single SineOfTurns(Trail& t, Double turns) {
-  Double u = ScaleDoubleExponent(turns, 2);  // quadrants
-  int64_t q = FloorDoubleToInt(u);
-  Double f = t(SubDouble(u, IntToDouble(int16_t(q))));
-  if (q & 1) f = t(SubDouble(D(kDoubleOne), f));
-  Single a = t(DoubleToSingle(ScaleDoubleExponent(f, -2)));
-  Single s = a.Exponent() < 116 ? t(MulSingle(a, S(kSingleTwoPi))) : OddPoly(t, kSingleSinPoly, a);
+// The fraction of a non-negative double, as SubDouble(p, IntDouble(p))
+// gives it: floor(p) lies in p's binade (or is 0), so the difference is
+// exact: the mantissa bits below the units place, normalised.
+Double FractionOf(Double p) {
+  uint32_t e = p.Exponent();
+  if (e <= 128) return p;  // below 1, zero included
+  if (e >= 184) return kDoubleZero;
+  uint64_t m = p.Mantissa() & ((uint64_t(1) << (184 - e)) - 1);
+  if (m == 0) return kDoubleZero;
+  int shift = __builtin_clzll(m) - 8;
+  return Double{(uint64_t(e - uint32_t(shift)) << 56) | ((m << shift) & detail::kDoubleMantMask)};
+}
+
+// The odd SIN table at 2^-13 <= a <= 1/4 on the host: each sum has the
+// coefficient as its larger operand and stays in its binade; the few sums
+// the host cannot give (the product 16, 24 or more binades below) are the
+// arithmetic's.
+Single SinPolynomial(Single a) {
+  float af = host::ToFloat(a);
+  double ad = af;
+  double x2 = host::Mul(af, ad);
+  float acc = kHostSinPoly[0];
+  for (size_t k = 1; k < kHostSinPoly.size(); ++k) {
+    float p = host::Mul(acc, x2);
+    if (!host::Sum(p, kHostSinPoly[k], &acc))
+      acc = host::ToFloat(AddSingle(host::FromFloat(p), S(kSingleSinPoly[k])).value);
+  }
+  return host::FromFloat(host::Mul(acc, ad));
+}
+
+// The sine of an angle of m * 2^-t turns (m < 2^56, t >= 9; only the
+// fraction counts). Worked in fixed point: the quadrant q is the two bits
+// below the units place, f = 4 turns - q the bits below them, and for an
+// odd quadrant 1 - f, which the double subtraction gives exactly there
+// (turns >= 1/4 leaves f no bits below 2^-56). a = f / 4 rounded as
+// DoubleToSingle does (the top 24 bits, plus one for the next bit).
+// No step can overflow.
+[[gnu::flatten]] Single SineOfTurns(uint64_t m, uint32_t t) {
+  uint32_t below = t - 2;  // the fraction bits of 4 turns
+  uint32_t q = below >= 56 ? 0 : uint32_t(m >> below) & 3;
+  uint64_t f = below >= 56 ? m : m & ((uint64_t(1) << below) - 1);
+  if (q & 1) f = (uint64_t(1) << below) - f;
+  Single a = kSingleZero;
+  if (f != 0) {
+    int lead = __builtin_clzll(f);
+    uint64_t top = f << lead;
+    uint32_t mant = uint32_t(top >> 40) + uint32_t((top >> 39) & 1);
+    uint32_t e = 192 - uint32_t(lead) - t + (mant >> 24);
+    a = Single{(e << 24) | (mant & 0x7FFFFFu)};
+  }
+  Single s = a.Exponent() < 116 ? MulSingle(a, S(kSingleTwoPi)).value : SinPolynomial(a);
   return q >= 2 ? NegateSingle(s) : s;
 }
 
-// The fractional part of |x| / (2 pi), in double precision.
-Double TurnsOf(Trail& t, Single x) {
-  Double turns = t(MulDouble(SingleToDouble(AbsSingle(x)), D(kDoubleInvTwoPi)));
-  return t(SubDouble(turns, IntDouble(turns)));
+Single SineOfTurns(Double turns) {
+  return SineOfTurns(turns.IsZero() ? 0 : turns.Mantissa(), 184 - turns.Exponent());
 }
 
-Single SinSingleValue(Trail& t, Single x) {
+// |x| / (2 pi) in double precision.
+Double Turns(Single x) { return MulDouble(SingleToDouble(AbsSingle(x)), D(kDoubleInvTwoPi)).value; }
+
+Single SinSingleValue(Single x) {
   if (x.Exponent() < 119) return x;
-  Single s = SineOfTurns(t, TurnsOf(t, x));
+  // Turns below 2^47 go straight to the fixed point (its bits above the
+  // units place do not count); larger ones through their fraction.
+  Double turns = Turns(x);
+  Single s = turns.Exponent() <= 175 ? SineOfTurns(turns.Mantissa(), 184 - turns.Exponent())
+                                     : SineOfTurns(FractionOf(turns));
   return x.IsNegative() ? NegateSingle(s) : s;
 }
 
-Single CosSingleValue(Trail& t, Single x) {
-  Double turns = t(AddDouble(TurnsOf(t, x), D(kDoubleQuarter)));
-  turns = t(SubDouble(turns, IntDouble(turns)));
-  return SineOfTurns(t, turns);
+Single CosSingleValue(Single x) {
+  return SineOfTurns(FractionOf(AddDouble(FractionOf(Turns(x)), D(kDoubleQuarter)).value));
 }
 
 // ATN for 0 <= x <= 1.
@@ -112,19 +173,6 @@ Single AtnReduced(Trail& t, Single x) {
   }
   return OddPoly(t, kSingleAtnPoly, x);
 }
-
-template <size_t Count>
-constexpr std::array<float, Count> HostTable(const uint32_t (&c)[Count]) {
-  std::array<float, Count> f{};
-  for (size_t k = 0; k < Count; ++k) f[k] = host::Constant(c[k]);
-  return f;
-}
-
-constexpr auto kHostExpPoly = HostTable(kSingleExpPoly);
-constexpr auto kHostLogNumerator = HostTable(kSingleLogNumerator);
-constexpr auto kHostLogDenominator = HostTable(kSingleLogDenominator);
-constexpr float kHostInvLn2 = host::Constant(kSingleInvLn2);
-constexpr float kHostLn2 = host::Constant(kSingleLn2);
 
 // The EXP table at 0 <= f < 1 on the host: every product and sum is
 // positive and below 2.
@@ -326,24 +374,13 @@ NumberResult SqrSingle(Single x) {
   return {Number(Single{(exp << 24) | (r & 0x7FFFFFu)})};
 }
 
-NumberResult SinSingle(Single x) {
-  Trail t;
-  Single s = SinSingleValue(t, x);
-  return t.Done(s);
-}
+NumberResult SinSingle(Single x) { return {Number(SinSingleValue(x))}; }
 
-NumberResult CosSingle(Single x) {
-  Trail t;
-  Single c = CosSingleValue(t, x);
-  return t.Done(c);
-}
+NumberResult CosSingle(Single x) { return {Number(CosSingleValue(x))}; }
 
 NumberResult TanSingle(Single x) {
-  Trail t;
-  Single s = SinSingleValue(t, x);
-  Single c = CosSingleValue(t, x);
-  Single r = t(DivSingle(s, c));
-  return t.Done(r);
+  SingleResult r = DivSingle(SinSingleValue(x), CosSingleValue(x));
+  return {Number(r.value), r.fault, 0};
 }
 
 NumberResult AtnSingle(Single x) {

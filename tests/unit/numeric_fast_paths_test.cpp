@@ -19,6 +19,7 @@
 #include "numeric/arith_single.h"
 #include "numeric/math_functions.h"
 #include "numeric/number_convert.h"
+#include "numeric/single_host.h"
 #include "numeric_reference.h"
 
 namespace zz::num {
@@ -230,6 +231,46 @@ TEST(NumericFastArithmetic, MatchesTheModel) {
     });
     ExpectNoFailures(op.name, size.count, failures);
   }
+}
+
+// The host's float operations where the chains use them, against the
+// arithmetic: operands and results inside the float's normal range. Sums
+// take exponent bytes 40 to 239 (a cancellation loses at most 24 binades)
+// within 30 of each other.
+TEST(NumericFastHost, OperationsRoundAsTheArithmetic) {
+  SweepSize size = Size();
+  auto operand = [](uint64_t r, uint32_t exponent) {
+    return Single{(exponent << 24) | uint32_t(r & 0xFFFFFFu)};
+  };
+  auto failures = Sweep(size.count, [&](uint64_t i) -> std::string {
+    uint64_t r = Mix(i);
+    uint32_t ea = 40 + uint32_t((r >> 24) % 200);
+    uint32_t eb = ea - uint32_t((r >> 40) % 31);
+    Single a = operand(r, ea), b = operand(Mix(i + 1), eb);
+    if (i & 1) std::swap(a, b);
+    char text[128];
+    float sum;
+    if (host::Sum(host::ToFloat(a), host::ToFloat(b), &sum)) {
+      Single model = ref::AddSingle(a, b).value;
+      if (!(host::FromFloat(sum) == model)) {
+        std::snprintf(text, sizeof text, "%08x + %08x: host %08x, model %08x", a.bits, b.bits,
+                      host::FromFloat(sum).bits, model.bits);
+        return text;
+      }
+    }
+    // Products and quotients of operands a quarter of the range from either
+    // end cannot leave it.
+    Single c = operand(r >> 3, 72 + (ea % 112)), e = operand(r >> 5, 72 + (eb % 112));
+    Single product = host::FromFloat(host::Mul(host::ToFloat(c), double(host::ToFloat(e))));
+    Single quotient = host::FromFloat(host::ToFloat(c) / host::ToFloat(e));
+    if (!(product == ref::MulSingle(c, e).value) || !(quotient == ref::DivSingle(c, e).value)) {
+      std::snprintf(text, sizeof text, "%08x and %08x: host * %08x / %08x, model * %08x / %08x", c.bits, e.bits,
+                    product.bits, quotient.bits, ref::MulSingle(c, e).value.bits, ref::DivSingle(c, e).value.bits);
+      return text;
+    }
+    return {};
+  });
+  ExpectNoFailures("host operations", size.count, failures);
 }
 
 }  // namespace
