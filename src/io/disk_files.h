@@ -5,17 +5,58 @@
 // random-file statements use.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
+#include "io/fcb.h"
 #include "io/stream.h"
-
-namespace zz {
-class Interpreter;
-}
 
 namespace zz::io {
 
 extern const DeviceOps kDiskOps;
+
+// The commonest character reads and writes of a sequential disk file, for
+// the stream entries to take without the device dispatch: the next byte of
+// the buffer, with every field of the block changed as the device's own
+// read or write changes it. Each returns false, having done nothing, where
+// the device must run: another mode or device, a byte pushed back, a buffer
+// used up or about to be written, the end-of-file byte.
+inline bool DiskReadFromBuffer(Interpreter& in, uint16_t block, int* out) {
+  Fcb f(in, block);
+  if (f.mode() != kModeInput || f.device_index() != kDiskDevice) return false;
+  if (f.Byte(fcb::kPending) == 0 || (f.Byte(fcb::kFlags) & fcb::kFlagPushedBack)) return false;
+  uint16_t index = f.Word(fcb::kBufferIndex);
+  if (index >= f.Word(fcb::kValidCount)) return false;
+  uint8_t c = f.Byte(fcb::kBuffer + index);
+  if (c == 26 && !f.char_device()) return false;  // the end-of-file byte
+  f.SetWord(fcb::kBufferIndex, static_cast<uint16_t>(index + 1));
+  f.SetLong(fcb::kPosition, f.Long(fcb::kPosition) + 1);
+  f.Byte(fcb::kBytesLeft) = static_cast<uint8_t>(f.Byte(fcb::kBytesLeft) - 1);
+  *out = c;
+  return true;
+}
+
+inline bool DiskWriteToBuffer(Interpreter& in, uint16_t block, uint8_t c) {
+  Fcb f(in, block);
+  if (f.mode() != kModeOutput || f.device_index() != kDiskDevice) return false;
+  uint16_t index = f.Word(fcb::kBufferIndex);
+  if (index >= fcb::kBufferSize || index + 1 >= f.Word(fcb::kRecordLength)) return false;
+  f.Byte(fcb::kBuffer + index) = c;
+  // The signal handler writes the bytes below the index: the byte goes in
+  // before the index counts it.
+  std::atomic_signal_fence(std::memory_order_release);
+  f.Byte(fcb::kPending) = static_cast<uint8_t>(f.Byte(fcb::kPending) + 1);
+  uint32_t position = f.Long(fcb::kPosition) + 1;
+  f.SetLong(fcb::kPosition, position);
+  if (position > f.Long(fcb::kFileSize)) f.SetLong(fcb::kFileSize, position);
+  f.SetWord(fcb::kBufferIndex, static_cast<uint16_t>(index + 1));
+  if (c == '\r') {
+    f.Byte(fcb::kColumn) = 0;
+  } else if (c >= 32) {
+    f.Byte(fcb::kColumn) = static_cast<uint8_t>(f.Byte(fcb::kColumn) + 1);
+  }
+  return true;
+}
 
 // Reads the next buffer of a disk file (the record buffer for a random
 // file, else the sequential buffer): the buffer counter grows by one, the

@@ -186,6 +186,7 @@ void PutChar(Interpreter& in, uint8_t c) {
     ConsoleWrite(in, 0, c);
     return;
   }
+  if (stream != kPrinterStream && DiskWriteToBuffer(in, stream, c)) return;
   const DeviceOps& ops = DeviceOfStream(in, stream);
   if (ops.write_char == nullptr) Fail(ErrorCode::BadFileMode);
   ops.write_char(in, BlockOfStream(stream), c);
@@ -217,6 +218,7 @@ int GetChar(Interpreter& in) {
     return kConsoleOps.read_char(in, 0);
   }
   if (stream == kPrinterStream) Fail(ErrorCode::BadFileMode);
+  if (int c; DiskReadFromBuffer(in, stream, &c)) return c;
   return ReadFromBlock(in, stream);
 }
 
