@@ -7,6 +7,7 @@
 #include "numeric/arith_double.h"
 #include "numeric/arith_single.h"
 #include "numeric/number_convert.h"
+#include "numeric/number_ops.h"
 #include "numeric/numeric_tables.h"
 #include "numeric/single_host.h"
 
@@ -343,13 +344,8 @@ NumberResult LogDoubleChecked(Trail& t, Double x) {
                             t(MulDouble(ed, D(kDoubleLn2Hi))))));
 }
 
-}  // namespace
-
-// ---- single family ----
-
-NumberResult SqrSingle(Single x) {
-  if (x.IsZero()) return {Number(kSingleZero)};
-  if (x.IsNegative()) return {Number(), Fault::None, kIllegalFunctionCall};
+// The single root: x > 0.
+Single SqrPositive(Single x) {
   uint32_t e = x.Exponent();
   uint32_t exp = (e >> 1) + 64 + (e & 1);
   // The radicand: the 24-bit mantissa, shifted right one bit first for an
@@ -371,20 +367,10 @@ NumberResult SqrSingle(Single x) {
     r >>= 1;
     ++exp;
   }
-  return {Number(Single{(exp << 24) | (r & 0x7FFFFFu)})};
+  return Single{(exp << 24) | (r & 0x7FFFFFu)};
 }
 
-NumberResult SinSingle(Single x) { return {Number(SinSingleValue(x))}; }
-
-NumberResult CosSingle(Single x) { return {Number(CosSingleValue(x))}; }
-
-NumberResult TanSingle(Single x) {
-  SingleResult r = DivSingle(SinSingleValue(x), CosSingleValue(x));
-  return {Number(r.value), r.fault, 0};
-}
-
-NumberResult AtnSingle(Single x) {
-  Trail t;
+Single AtnSingleValue(Trail& t, Single x) {
   Single ax = AbsSingle(x);
   Single r;
   if (ax.Exponent() >= 129) {
@@ -393,34 +379,43 @@ NumberResult AtnSingle(Single x) {
   } else {
     r = AtnReduced(t, ax);
   }
-  return t.Done(x.IsNegative() ? NegateSingle(r) : r);
+  return x.IsNegative() ? NegateSingle(r) : r;
 }
 
-NumberResult ExpSingle(Single x) {
-  Trail t;
-  Single r = ExpSingleValue(t, x);
-  return t.Done(r);
+// A single function of x; an error code (the value is then meaningless) in
+// *error.
+inline Single SingleFunctionValue(MathFunction f, Trail& t, Single x, int* error) {
+  switch (f) {
+    case MathFunction::Sqr:
+      if (x.IsZero()) return kSingleZero;
+      if (x.IsNegative()) break;
+      return SqrPositive(x);
+    case MathFunction::Sin: return SinSingleValue(x);
+    case MathFunction::Cos: return CosSingleValue(x);
+    case MathFunction::Tan: return t(DivSingle(SinSingleValue(x), CosSingleValue(x)));
+    case MathFunction::Atn: return AtnSingleValue(t, x);
+    case MathFunction::Exp: return ExpSingleValue(t, x);
+    case MathFunction::Log:
+      if (x.IsZero() || x.IsNegative()) break;
+      return LogSingleValue(t, x);
+  }
+  *error = kIllegalFunctionCall;
+  return kSingleZero;
 }
 
-NumberResult LogSingle(Single x) {
-  Trail t;
-  if (x.IsZero() || x.IsNegative()) return t.Error(kIllegalFunctionCall);
-  Single r = LogSingleValue(t, x);
-  return t.Done(r);
-}
-
-NumberResult PowerSingle(Single x, Single y) {
-  Trail t;
-  if (y.IsZero()) return t.Done(S(kSingleOne));
+Single PowerSingleValue(Trail& t, Single x, Single y, int* error) {
+  if (y.IsZero()) return S(kSingleOne);
   if (x.IsZero()) {
-    if (!y.IsNegative()) return t.Done(kSingleZero);
-    t.fault = Fault::DivisionByZero;
-    return t.Done(kSingleMax);
+    if (!y.IsNegative()) return kSingleZero;
+    t.fault = FirstFault(t.fault, Fault::DivisionByZero);
+    return kSingleMax;
   }
   Single ay = AbsSingle(y);
   bool integral = IntSingle(y) == y;
-  if (x.IsNegative() && (ay.Exponent() >= 153 || !integral))  // |y| >= 2^24
-    return t.Error(kIllegalFunctionCall);
+  if (x.IsNegative() && (ay.Exponent() >= 153 || !integral)) {  // |y| >= 2^24
+    *error = kIllegalFunctionCall;
+    return kSingleZero;
+  }
   bool odd = integral && ay.Exponent() < 153 && (FloorSingleToInt(ay) & 1);
   Single r;
   if (integral && ay.Exponent() < 144) {  // |y| < 32768
@@ -432,11 +427,43 @@ NumberResult PowerSingle(Single x, Single y) {
   if (y.IsNegative()) {
     if (r.IsZero()) {
       t.fault = FirstFault(t.fault, Fault::Overflow);
-      return t.Done(Single{kSingleMax.bits | (x.IsNegative() && odd ? detail::kSingleSign : 0)});
+      return Single{kSingleMax.bits | (x.IsNegative() && odd ? detail::kSingleSign : 0)};
     }
     r = t(DivSingle(S(kSingleOne), r));
   }
-  return t.Done(r);
+  return r;
+}
+
+// The result of a single function, its value in one store (number_ops.h).
+NumberResult SingleNumber(Single s, Fault fault, int error) {
+  if (error) return {Number(), fault, error};
+  return detail::WholeResult(ValueType::Single, s.bits, fault);
+}
+
+NumberResult SingleFunction(MathFunction f, Single x, Fault earlier) {
+  Trail t{earlier};
+  int error = 0;
+  Single r = SingleFunctionValue(f, t, x, &error);
+  return SingleNumber(r, t.fault, error);
+}
+
+}  // namespace
+
+// ---- single family ----
+
+NumberResult SqrSingle(Single x) { return SingleFunction(MathFunction::Sqr, x, Fault::None); }
+NumberResult SinSingle(Single x) { return SingleFunction(MathFunction::Sin, x, Fault::None); }
+NumberResult CosSingle(Single x) { return SingleFunction(MathFunction::Cos, x, Fault::None); }
+NumberResult TanSingle(Single x) { return SingleFunction(MathFunction::Tan, x, Fault::None); }
+NumberResult AtnSingle(Single x) { return SingleFunction(MathFunction::Atn, x, Fault::None); }
+NumberResult ExpSingle(Single x) { return SingleFunction(MathFunction::Exp, x, Fault::None); }
+NumberResult LogSingle(Single x) { return SingleFunction(MathFunction::Log, x, Fault::None); }
+
+NumberResult PowerSingle(Single x, Single y) {
+  Trail t;
+  int error = 0;
+  Single r = PowerSingleValue(t, x, y, &error);
+  return SingleNumber(r, t.fault, error);
 }
 
 // ---- double family ----
@@ -530,27 +557,20 @@ NumberResult ApplyMathFunction(MathFunction f, const Number& arg, bool double_ma
       case MathFunction::Log: return LogDouble(arg.d);
     }
   }
+  // A single argument needs no conversion (the commonest case).
+  if (arg.IsSingle()) return SingleFunction(f, arg.s, Fault::None);
   SingleResult x = ToSingle(arg);
-  NumberResult r;
-  switch (f) {
-    case MathFunction::Sqr: r = SqrSingle(x.value); break;
-    case MathFunction::Sin: r = SinSingle(x.value); break;
-    case MathFunction::Cos: r = CosSingle(x.value); break;
-    case MathFunction::Tan: r = TanSingle(x.value); break;
-    case MathFunction::Atn: r = AtnSingle(x.value); break;
-    case MathFunction::Exp: r = ExpSingle(x.value); break;
-    case MathFunction::Log: r = LogSingle(x.value); break;
-  }
-  r.fault = FirstFault(x.fault, r.fault);
-  return r;
+  return SingleFunction(f, x.value, x.fault);
 }
 
 NumberResult Power(const Number& x, const Number& y, bool double_math) {
   if (double_math && (x.IsDouble() || y.IsDouble())) return PowerDouble(ToDouble(x), ToDouble(y));
-  SingleResult a = ToSingle(x), b = ToSingle(y);
-  NumberResult r = PowerSingle(a.value, b.value);
-  r.fault = FirstFault(FirstFault(a.fault, b.fault), r.fault);
-  return r;
+  SingleResult a = x.IsSingle() ? SingleResult{x.s} : ToSingle(x);
+  SingleResult b = y.IsSingle() ? SingleResult{y.s} : ToSingle(y);
+  Trail t{FirstFault(a.fault, b.fault)};
+  int error = 0;
+  Single r = PowerSingleValue(t, a.value, b.value, &error);
+  return SingleNumber(r, t.fault, error);
 }
 
 }  // namespace zz::num
