@@ -69,6 +69,7 @@ constexpr std::array<float, Count> HostTable(const uint32_t (&c)[Count]) {
 
 constexpr auto kHostExpPoly = HostTable(kSingleExpPoly);
 constexpr auto kHostSinPoly = HostTable(kSingleSinPoly);
+constexpr auto kHostAtnPoly = HostTable(kSingleAtnPoly);
 constexpr auto kHostLogNumerator = HostTable(kSingleLogNumerator);
 constexpr auto kHostLogDenominator = HostTable(kSingleLogDenominator);
 constexpr float kHostInvLn2 = host::Constant(kSingleInvLn2);
@@ -173,6 +174,35 @@ Single AtnReduced(Trail& t, Single x) {
     return t(AddSingle(S(kSingleSixthPi), OddPoly(t, kSingleAtnPoly, z)));
   }
   return OddPoly(t, kSingleAtnPoly, x);
+}
+
+// ATN's chain on the host, for arguments whose exponent byte is 68 to 188:
+// then the argument, its reciprocal and their squares, and so every value
+// of the chain, lie well inside the float's normal range. A sum the host
+// cannot give is the arithmetic's.
+float HostAdd(float a, float b) {
+  float r;
+  if (host::Sum(a, b, &r)) return r;
+  return host::ToFloat(AddSingle(host::FromFloat(a), host::FromFloat(b)).value);
+}
+
+template <size_t Count>
+float HostOddPoly(const std::array<float, Count>& c, float x) {
+  double xd = x;
+  double x2 = host::Mul(x, xd);
+  float acc = c[0];
+  for (size_t k = 1; k < Count; ++k) acc = HostAdd(host::Mul(acc, x2), c[k]);
+  return host::Mul(acc, xd);
+}
+
+// AtnReduced on the host, 0 < x <= 1.
+float HostAtnReduced(float x) {
+  if (x >= host::Constant(kSingleTwoMinusSqrt3)) {
+    float num = HostAdd(host::Mul(host::Constant(kSingleSqrt3), double(x)), host::Constant(kSingleMinusOne));
+    float z = num / HostAdd(x, host::Constant(kSingleSqrt3));
+    return HostAdd(host::Constant(kSingleSixthPi), HostOddPoly(kHostAtnPoly, z));
+  }
+  return HostOddPoly(kHostAtnPoly, x);
 }
 
 // The EXP table at 0 <= f < 1 on the host: every product and sum is
@@ -372,8 +402,15 @@ Single SqrPositive(Single x) {
 
 Single AtnSingleValue(Trail& t, Single x) {
   Single ax = AbsSingle(x);
+  uint32_t e = ax.Exponent();
+  if (e >= 68 && e <= 188) {
+    float fx = host::ToFloat(ax);
+    Single r = host::FromFloat(e >= 129 ? HostAdd(host::Constant(kSingleHalfPi), -HostAtnReduced(1.0f / fx))
+                                        : HostAtnReduced(fx));
+    return x.IsNegative() ? NegateSingle(r) : r;
+  }
   Single r;
-  if (ax.Exponent() >= 129) {
+  if (e >= 129) {
     // The reciprocal is at most 1 and goes straight to the reduction.
     r = t(SubSingle(S(kSingleHalfPi), AtnReduced(t, t(DivSingle(S(kSingleOne), ax)))));
   } else {
