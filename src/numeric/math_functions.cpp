@@ -594,16 +594,13 @@ NumberResult ApplyMathFunction(MathFunction f, const Number& arg, bool double_ma
       case MathFunction::Log: return LogDouble(arg.d);
     }
   }
-  // A single argument needs no conversion (the commonest case).
-  if (arg.IsSingle()) return SingleFunction(f, arg.s, Fault::None);
   SingleResult x = ToSingle(arg);
   return SingleFunction(f, x.value, x.fault);
 }
 
 NumberResult Power(const Number& x, const Number& y, bool double_math) {
   if (double_math && (x.IsDouble() || y.IsDouble())) return PowerDouble(ToDouble(x), ToDouble(y));
-  SingleResult a = x.IsSingle() ? SingleResult{x.s} : ToSingle(x);
-  SingleResult b = y.IsSingle() ? SingleResult{y.s} : ToSingle(y);
+  SingleResult a = ToSingle(x), b = ToSingle(y);
   Trail t{FirstFault(a.fault, b.fault)};
   int error = 0;
   Single r = PowerSingleValue(t, a.value, b.value, &error);

@@ -40,13 +40,6 @@ inline NumberResult WholeResult(ValueType type, uint64_t image, Fault fault) {
   return r;
 }
 
-// ToDouble without the call for the two floating types.
-inline Double AsDouble(const Number& n) {
-  if (n.IsDouble()) return n.d;
-  if (n.IsSingle()) return SingleToDouble(n.s);
-  return ToDouble(n);
-}
-
 }  // namespace detail
 
 constexpr ValueType CommonType(ValueType a, ValueType b) {
@@ -80,7 +73,7 @@ inline NumberResult Arithmetic(ArithOp op, const Number& left, const Number& rig
     }
     return detail::WholeResult(ValueType::Single, r.value.bits, r.fault);
   }
-  Double a = detail::AsDouble(left), b = detail::AsDouble(right);
+  Double a = ToDouble(left), b = ToDouble(right);
   DoubleResult r;
   switch (op) {
     case ArithOp::Add: r = AddDouble(a, b); break;
