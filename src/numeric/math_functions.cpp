@@ -257,9 +257,9 @@ Single ExpSingleValue(Trail& t, Single x) {
 // a product within one binade of -8.86, and the third one of two signs only
 // when the product lies in (0, 2.06), which leaves it within one binade of
 // -2.05 unless it is below 1 (the arithmetic's own sum then).
-// The sum e + r (r near log2 m, so at most 1 in size) is the host's when the
-// signs agree, either is zero, or e = +-1 and |r| >= 1/2; otherwise it and
-// the product by ln 2 are the arithmetic's.
+// The sum e + r (r near log2 m, so at most 1 in size) is the host's where
+// host::Sum can give it (a difference that leaves e's binade, as 4 - 0.3
+// does, is the arithmetic's); its product by ln 2 stays in range.
 Single LogSingleValue(Trail&, Single x) {
   if (x.bits == kSingleOne) return kSingleZero;
   int e = int(x.Exponent()) - 128;
@@ -273,10 +273,9 @@ Single LogSingleValue(Trail&, Single x) {
                                 : last + p[3];
   float den = host::Mul(host::Mul(host::Mul(q[0], md) + q[1], md) + q[2], md) + q[3];
   float r = num / den;
-  bool host_sum = e == 0 || r == 0 || (e < 0) == (r < 0) || ((e == 1 || e == -1) && (r <= -0.5f || r >= 0.5f));
-  if (host_sum) return host::FromFloat(host::Mul(float(e) + r, kHostLn2));
-  Single sum = AddSingle(IntToSingle(int16_t(e)), host::FromFloat(r)).value;
-  return MulSingle(sum, S(kSingleLn2)).value;
+  float sum;
+  if (!host::Sum(float(e), r, &sum)) sum = host::ToFloat(AddSingle(IntToSingle(int16_t(e)), host::FromFloat(r)).value);
+  return host::FromFloat(host::Mul(sum, kHostLn2));
 }
 
 // x^n for 0 < n < 32768 by repeated squaring, the result multiplied first.
