@@ -483,17 +483,26 @@ NumberResult SingleFunction(MathFunction f, Single x, Fault earlier) {
   return SingleNumber(r, t.fault, error);
 }
 
+// The same for one function named at compile time, without the dispatch.
+template <MathFunction F>
+NumberResult SingleFunctionOf(Single x) {
+  Trail t;
+  int error = 0;
+  Single r = SingleFunctionValue(F, t, x, &error);
+  return SingleNumber(r, t.fault, error);
+}
+
 }  // namespace
 
 // ---- single family ----
 
-NumberResult SqrSingle(Single x) { return SingleFunction(MathFunction::Sqr, x, Fault::None); }
-NumberResult SinSingle(Single x) { return SingleFunction(MathFunction::Sin, x, Fault::None); }
-NumberResult CosSingle(Single x) { return SingleFunction(MathFunction::Cos, x, Fault::None); }
-NumberResult TanSingle(Single x) { return SingleFunction(MathFunction::Tan, x, Fault::None); }
-NumberResult AtnSingle(Single x) { return SingleFunction(MathFunction::Atn, x, Fault::None); }
-NumberResult ExpSingle(Single x) { return SingleFunction(MathFunction::Exp, x, Fault::None); }
-NumberResult LogSingle(Single x) { return SingleFunction(MathFunction::Log, x, Fault::None); }
+NumberResult SqrSingle(Single x) { return SingleFunctionOf<MathFunction::Sqr>(x); }
+NumberResult SinSingle(Single x) { return SingleFunctionOf<MathFunction::Sin>(x); }
+NumberResult CosSingle(Single x) { return SingleFunctionOf<MathFunction::Cos>(x); }
+NumberResult TanSingle(Single x) { return SingleFunctionOf<MathFunction::Tan>(x); }
+NumberResult AtnSingle(Single x) { return SingleFunctionOf<MathFunction::Atn>(x); }
+NumberResult ExpSingle(Single x) { return SingleFunctionOf<MathFunction::Exp>(x); }
+NumberResult LogSingle(Single x) { return SingleFunctionOf<MathFunction::Log>(x); }
 
 NumberResult PowerSingle(Single x, Single y) {
   Trail t;
