@@ -5,17 +5,123 @@
 // random-file statements use.
 #pragma once
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
 
+#include "io/fcb.h"
 #include "io/stream.h"
-
-namespace zz {
-class Interpreter;
-}
 
 namespace zz::io {
 
 extern const DeviceOps kDiskOps;
+
+// The commonest character reads and writes of a sequential disk file, for
+// the stream entries to take without the device dispatch: the next byte of
+// the buffer, with every field of the block changed as the device's own
+// read or write changes it. Each returns false, having done nothing, where
+// the device must run: another mode or device, a byte pushed back, a buffer
+// used up or about to be written, the end-of-file byte.
+inline bool DiskReadFromBuffer(Interpreter& in, uint16_t block, int* out) {
+  Fcb f(in, block);
+  if (f.mode() != kModeInput || f.device_index() != kDiskDevice) return false;
+  if (f.Byte(fcb::kPending) == 0 || (f.Byte(fcb::kFlags) & fcb::kFlagPushedBack)) return false;
+  uint16_t index = f.Word(fcb::kBufferIndex);
+  if (index >= f.Word(fcb::kValidCount)) return false;
+  uint8_t c = f.Byte(fcb::kBuffer + index);
+  if (c == 26 && !f.char_device()) return false;  // the end-of-file byte
+  f.SetWord(fcb::kBufferIndex, static_cast<uint16_t>(index + 1));
+  f.SetLong(fcb::kPosition, f.Long(fcb::kPosition) + 1);
+  f.Byte(fcb::kBytesLeft) = static_cast<uint8_t>(f.Byte(fcb::kBytesLeft) - 1);
+  *out = c;
+  return true;
+}
+
+inline bool DiskWriteToBuffer(Interpreter& in, uint16_t block, uint8_t c) {
+  Fcb f(in, block);
+  if (f.mode() != kModeOutput || f.device_index() != kDiskDevice) return false;
+  uint16_t index = f.Word(fcb::kBufferIndex);
+  if (index >= fcb::kBufferSize || index + 1 >= f.Word(fcb::kRecordLength)) return false;
+  f.Byte(fcb::kBuffer + index) = c;
+  // The signal handler writes the bytes below the index: the byte goes in
+  // before the index counts it.
+  std::atomic_signal_fence(std::memory_order_release);
+  f.Byte(fcb::kPending) = static_cast<uint8_t>(f.Byte(fcb::kPending) + 1);
+  uint32_t position = f.Long(fcb::kPosition) + 1;
+  f.SetLong(fcb::kPosition, position);
+  if (position > f.Long(fcb::kFileSize)) f.SetLong(fcb::kFileSize, position);
+  f.SetWord(fcb::kBufferIndex, static_cast<uint16_t>(index + 1));
+  if (c == '\r') {
+    f.Byte(fcb::kColumn) = 0;
+  } else if (c >= 32) {
+    f.Byte(fcb::kColumn) = static_cast<uint8_t>(f.Byte(fcb::kColumn) + 1);
+  }
+  return true;
+}
+
+// The bytes left in a sequential input disk file's buffer, which GetChar
+// hands out next, each as it is, up to the first end-of-file byte 26 (the
+// caller looks for it). None where DiskReadFromBuffer declines (or for a
+// host character device). DiskTakeBuffered then hands out the first
+// `count` of them, moving the fields as that many reads do.
+struct BufferedBytes {
+  const uint8_t* bytes = nullptr;
+  uint16_t count = 0;
+};
+
+inline BufferedBytes DiskBufferedBytes(Interpreter& in, uint16_t block) {
+  Fcb f(in, block);
+  if (f.mode() != kModeInput || f.device_index() != kDiskDevice || f.char_device()) return {};
+  if (f.Byte(fcb::kPending) == 0 || (f.Byte(fcb::kFlags) & fcb::kFlagPushedBack)) return {};
+  uint16_t index = f.Word(fcb::kBufferIndex), valid = f.Word(fcb::kValidCount);
+  if (index >= valid) return {};
+  const uint8_t* first = &f.Byte(fcb::kBuffer + index);
+  // Never across the DataArea's end, where the buffer would wrap.
+  uint32_t room = 0x10000u - static_cast<uint16_t>(block + fcb::kBuffer + index);
+  return {first, static_cast<uint16_t>(std::min<uint32_t>(valid - index, room))};
+}
+
+inline void DiskTakeBuffered(Interpreter& in, uint16_t block, uint16_t count) {
+  if (count == 0) return;
+  Fcb f(in, block);
+  f.SetWord(fcb::kBufferIndex, static_cast<uint16_t>(f.Word(fcb::kBufferIndex) + count));
+  f.SetLong(fcb::kPosition, f.Long(fcb::kPosition) + count);
+  f.Byte(fcb::kBytesLeft) = static_cast<uint8_t>(f.Byte(fcb::kBytesLeft) - count);
+}
+
+// Writes the first of `count` bytes to a sequential output disk file's
+// buffer as as many DiskWriteToBuffer calls would, stopping before the one
+// that would fill the buffer; returns how many it took. The bytes are
+// copied one by one in order, as separate writes would read them.
+inline uint16_t DiskWriteBytesToBuffer(Interpreter& in, uint16_t block, const uint8_t* bytes, size_t count) {
+  Fcb f(in, block);
+  if (f.mode() != kModeOutput || f.device_index() != kDiskDevice) return 0;
+  uint16_t index = f.Word(fcb::kBufferIndex);
+  uint16_t length = f.Word(fcb::kRecordLength);
+  if (index >= fcb::kBufferSize || index + 1 >= length) return 0;
+  uint16_t room = static_cast<uint16_t>(std::min<int>(fcb::kBufferSize - index, length - 1 - index));
+  uint16_t n = static_cast<uint16_t>(std::min<size_t>(room, count));
+  uint8_t column = f.Byte(fcb::kColumn);
+  for (uint16_t k = 0; k < n; ++k) {
+    uint8_t c = bytes[k];
+    f.Byte(fcb::kBuffer + index + k) = c;
+    if (c == '\r') {
+      column = 0;
+    } else if (c >= 32) {
+      column = static_cast<uint8_t>(column + 1);
+    }
+  }
+  // The signal handler writes the bytes below the index: they go in before
+  // the index counts them.
+  std::atomic_signal_fence(std::memory_order_release);
+  f.Byte(fcb::kPending) = static_cast<uint8_t>(f.Byte(fcb::kPending) + n);
+  uint32_t position = f.Long(fcb::kPosition) + n;
+  f.SetLong(fcb::kPosition, position);
+  if (position > f.Long(fcb::kFileSize)) f.SetLong(fcb::kFileSize, position);
+  f.SetWord(fcb::kBufferIndex, static_cast<uint16_t>(index + n));
+  f.Byte(fcb::kColumn) = column;
+  return n;
+}
 
 // Reads the next buffer of a disk file (the record buffer for a random
 // file, else the sequential buffer): the buffer counter grows by one, the

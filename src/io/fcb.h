@@ -4,7 +4,10 @@
 // the devices and the statements built on them.
 #pragma once
 
+#include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "core/interpreter.h"
 
@@ -72,22 +75,19 @@ class Fcb {
 
   uint16_t address() const { return at_; }
   uint8_t& Byte(int offset) const { return data_[static_cast<uint16_t>(at_ + offset)]; }
-  // Words and longs are read in one piece unless they straddle the
-  // DataArea's end (which only a POKEd block address can make them do).
+  // Words and longs are read and written in one piece unless they straddle
+  // the DataArea's end (which only a POKEd block address can make them do):
+  // a word stored as two bytes and read back whole cannot be forwarded from
+  // the store buffer, a stall on every character of a file.
   uint16_t Word(int offset) const {
     uint16_t a = static_cast<uint16_t>(at_ + offset);
-    if (a < 0xFFFF) [[likely]] {
-      const uint8_t* p = data_ + a;
-      return static_cast<uint16_t>(p[0] | (p[1] << 8));
-    }
+    if (a < 0xFFFF) [[likely]] return Load<uint16_t>(data_ + a);
     return static_cast<uint16_t>(Byte(offset) | (Byte(offset + 1) << 8));
   }
   void SetWord(int offset, uint16_t v) const {
     uint16_t a = static_cast<uint16_t>(at_ + offset);
     if (a < 0xFFFF) [[likely]] {
-      uint8_t* p = data_ + a;
-      p[0] = static_cast<uint8_t>(v);
-      p[1] = static_cast<uint8_t>(v >> 8);
+      Store(data_ + a, v);
       return;
     }
     Byte(offset) = static_cast<uint8_t>(v);
@@ -95,20 +95,13 @@ class Fcb {
   }
   uint32_t Long(int offset) const {
     uint16_t a = static_cast<uint16_t>(at_ + offset);
-    if (a < 0xFFFD) [[likely]] {
-      const uint8_t* p = data_ + a;
-      return p[0] | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
-    }
+    if (a < 0xFFFD) [[likely]] return Load<uint32_t>(data_ + a);
     return Word(offset) | (uint32_t{Word(offset + 2)} << 16);
   }
   void SetLong(int offset, uint32_t v) const {
     uint16_t a = static_cast<uint16_t>(at_ + offset);
     if (a < 0xFFFD) [[likely]] {
-      uint8_t* p = data_ + a;
-      p[0] = static_cast<uint8_t>(v);
-      p[1] = static_cast<uint8_t>(v >> 8);
-      p[2] = static_cast<uint8_t>(v >> 16);
-      p[3] = static_cast<uint8_t>(v >> 24);
+      Store(data_ + a, v);
       return;
     }
     SetWord(offset, static_cast<uint16_t>(v));
@@ -127,6 +120,26 @@ class Fcb {
   bool binary() const { return Byte(fcb::kBinary) != 0; }
 
  private:
+  // Little-endian images, whatever the host's order.
+  template <typename T>
+  static T Load(const uint8_t* p) {
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    if constexpr (std::endian::native == std::endian::big) v = Swap(v);
+    return v;
+  }
+  template <typename T>
+  static void Store(uint8_t* p, T v) {
+    if constexpr (std::endian::native == std::endian::big) v = Swap(v);
+    std::memcpy(p, &v, sizeof v);
+  }
+  template <typename T>
+  static T Swap(T v) {
+    T r = 0;
+    for (size_t k = 0; k < sizeof v; ++k) r = static_cast<T>((r << 8) | ((v >> (8 * k)) & 0xFF));
+    return r;
+  }
+
   uint8_t* data_;
   uint16_t at_;
 };

@@ -3,6 +3,7 @@
 #include "core/data_area.h"
 #include "core/input_items.h"
 #include "core/interpreter.h"
+#include "io/disk_files.h"
 #include "io/fcb.h"
 #include "io/file_statements.h"
 #include "io/stream.h"
@@ -15,6 +16,7 @@ namespace {
 constexpr uint8_t kCarriageReturn = 13;
 constexpr uint8_t kLineFeed = 10;
 constexpr uint8_t kQuote = '"';
+constexpr uint8_t kEndOfFileByte = 26;
 constexpr uint16_t kMaxItem = 255;
 
 // Where the characters of an item go: the line buffer, without zero bytes,
@@ -39,6 +41,32 @@ class ItemBuffer {
   uint8_t* at_;
   uint16_t length_ = 0;
 };
+
+// Moves the characters that are none of `stops` from the current file's
+// buffer into the item, as reading them one at a time and adding each
+// would; stops at the first of `stops`, the end byte 26, the buffer's end
+// or a full item. Returns true when the item filled up.
+template <size_t N>
+bool TakePlain(Interpreter& in, ItemBuffer& item, const uint8_t (&stops)[N]) {
+  uint16_t stream = in.streams.current_file;
+  if (stream == kConsoleStream || stream == kPrinterStream) return false;
+  BufferedBytes run = DiskBufferedBytes(in, stream);
+  uint16_t k = 0;
+  bool full = false;
+  while (k < run.count) {
+    uint8_t c = run.bytes[k];
+    bool stop = c == kEndOfFileByte;
+    for (uint8_t s : stops) stop |= c == s;
+    if (stop) break;
+    ++k;
+    if (item.Add(c)) {
+      full = true;
+      break;
+    }
+  }
+  DiskTakeBuffered(in, stream, k);
+  return full;
+}
 
 // A carriage return ends a line on every stream, but only a disk file pairs
 // it with the line feed after it: a device (or a host terminal, where
@@ -83,6 +111,7 @@ uint16_t ReadFileItem(Interpreter& in, bool numeric) {
       }
       if (item.Add(c)) return item.Finish();
       bool line_feed = c == kLineFeed;
+      if (!line_feed && TakePlain(in, item, {',', ' ', kCarriageReturn, kLineFeed})) return item.Finish();
       c = GetChar(in);
       if (line_feed && c == kCarriageReturn) c = GetChar(in);
     }
@@ -92,6 +121,7 @@ uint16_t ReadFileItem(Interpreter& in, bool numeric) {
   if (c == kQuote) {
     // Everything up to the closing quote, line ends included.
     for (;;) {
+      if (TakePlain(in, item, {kQuote})) return item.Finish();
       c = GetChar(in);
       if (c == kEndOfData) return item.Finish();
       if (c == kQuote) break;
@@ -114,6 +144,7 @@ uint16_t ReadFileItem(Interpreter& in, bool numeric) {
       continue;
     }
     if (item.Add(c)) break;
+    if (TakePlain(in, item, {',', kCarriageReturn, kLineFeed})) break;
     c = GetChar(in);
   }
   item.TrimBlanks();
@@ -140,6 +171,7 @@ uint16_t ReadFileLine(Interpreter& in) {
       }
       continue;
     }
+    if (TakePlain(in, line, {kCarriageReturn, kLineFeed})) break;
     c = GetChar(in);
   }
   return line.Finish();

@@ -1,5 +1,7 @@
 #include "io/print.h"
 
+#include <algorithm>
+
 #include "core/evaluator.h"
 #include "core/interpreter.h"
 #include "core/subsystem_hooks.h"
@@ -69,8 +71,11 @@ void PrintItem(Interpreter& in) {
     vars::StringDescriptor s = vars::ReadDescriptor(in, v.descriptor);
     vars::ReleaseTemp(in, v.descriptor);
     if (width != kNoLimit && column != 0 && column + s.length > width) PutNewline(in);
-    // Writing cannot move strings, so the characters stay where they are.
-    for (uint8_t i = 0; i < s.length; ++i) PutChar(in, in.data[static_cast<uint16_t>(s.address + i)]);
+    // Writing cannot move strings, so the characters stay where they are
+    // (in two pieces if they wrap at the DataArea's end).
+    size_t first = std::min<size_t>(s.length, 0x10000u - s.address);
+    PutBytes(in, in.data + s.address, first);
+    PutBytes(in, in.data, s.length - first);
     return;
   }
   char text[48];
@@ -84,7 +89,7 @@ void PrintItem(Interpreter& in) {
   }
   if (blank) text[n++] = ' ';
   if (width != kNoLimit && column != 0 && column + n > width) PutNewline(in);
-  for (size_t i = 0; i < n; ++i) PutChar(in, static_cast<uint8_t>(text[i]));
+  PutBytes(in, reinterpret_cast<const uint8_t*>(text), n);
 }
 
 }  // namespace

@@ -186,6 +186,7 @@ void PutChar(Interpreter& in, uint8_t c) {
     ConsoleWrite(in, 0, c);
     return;
   }
+  if (stream != kPrinterStream && DiskWriteToBuffer(in, stream, c)) return;
   const DeviceOps& ops = DeviceOfStream(in, stream);
   if (ops.write_char == nullptr) Fail(ErrorCode::BadFileMode);
   ops.write_char(in, BlockOfStream(stream), c);
@@ -202,7 +203,21 @@ void PutWord(Interpreter& in, uint16_t value) {
 }
 
 void PutText(Interpreter& in, std::string_view text) {
-  for (char c : text) PutChar(in, static_cast<uint8_t>(c));
+  PutBytes(in, reinterpret_cast<const uint8_t*>(text.data()), text.size());
+}
+
+void PutBytes(Interpreter& in, const uint8_t* bytes, size_t count) {
+  while (count > 0) {
+    uint16_t stream = in.streams.current_file;
+    size_t n = 0;
+    if (stream != kConsoleStream && stream != kPrinterStream) n = DiskWriteBytesToBuffer(in, stream, bytes, count);
+    if (n == 0) {
+      PutChar(in, *bytes);
+      n = 1;
+    }
+    bytes += n;
+    count -= n;
+  }
 }
 
 int GetChar(Interpreter& in) {
@@ -217,6 +232,7 @@ int GetChar(Interpreter& in) {
     return kConsoleOps.read_char(in, 0);
   }
   if (stream == kPrinterStream) Fail(ErrorCode::BadFileMode);
+  if (int c; DiskReadFromBuffer(in, stream, &c)) return c;
   return ReadFromBlock(in, stream);
 }
 

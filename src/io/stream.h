@@ -5,6 +5,7 @@
 // themselves; the file table (file_table.h) opens blocks behind them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -165,6 +166,10 @@ void PutNewline(Interpreter& in);
 void PutWord(Interpreter& in, uint16_t value);
 // Convenience: every byte of a text.
 void PutText(Interpreter& in, std::string_view text);
+// `count` bytes in order, as that many PutChar calls write them. The bytes
+// may lie in the DataArea (even in the file's own buffer): each is read
+// after the ones before it are written.
+void PutBytes(Interpreter& in, const uint8_t* bytes, size_t count);
 
 // One character from the current stream, or kEndOfData. The console stream
 // reads a raw key; an output file or the printer is "Bad file mode".

@@ -71,28 +71,6 @@ IntResult ToInteger(const Number& n) {
   }
 }
 
-SingleResult ToSingle(const Number& n) {
-  switch (n.type) {
-    case ValueType::Integer:
-      return {IntToSingle(n.i)};
-    case ValueType::Single:
-      return {n.s};
-    default:
-      return DoubleToSingle(n.d);
-  }
-}
-
-Double ToDouble(const Number& n) {
-  switch (n.type) {
-    case ValueType::Integer:
-      return IntToDouble(n.i);
-    case ValueType::Single:
-      return SingleToDouble(n.s);
-    default:
-      return n.d;
-  }
-}
-
 NumberResult ForceType(const Number& n, ValueType t) {
   switch (t) {
     case ValueType::Integer: {

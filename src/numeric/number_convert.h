@@ -53,9 +53,22 @@ IntResult DoubleToInt(Double d);
 IntResult ToInteger(const Number& n);
 
 // CSNG, CDBL and the force-to-type of assignment (t is Integer, Single or
-// Double; Integer may give error 6, Single may overflow).
-SingleResult ToSingle(const Number& n);
-Double ToDouble(const Number& n);
+// Double; Integer may give error 6, Single may overflow). The first two are
+// on every mixed operation and assignment, hence inline.
+inline SingleResult ToSingle(const Number& n) {
+  switch (n.type) {
+    case ValueType::Integer: return {IntToSingle(n.i)};
+    case ValueType::Single: return {n.s};
+    default: return DoubleToSingle(n.d);
+  }
+}
+inline Double ToDouble(const Number& n) {
+  switch (n.type) {
+    case ValueType::Integer: return IntToDouble(n.i);
+    case ValueType::Single: return SingleToDouble(n.s);
+    default: return n.d;
+  }
+}
 NumberResult ForceType(const Number& n, ValueType t);
 
 // INT: the largest integral value <= x, in the type of x.

@@ -5,6 +5,12 @@
 // graphics statements), over the typed routines of arith_*.h.
 #pragma once
 
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "numeric/arith_double.h"
 #include "numeric/arith_integer.h"
 #include "numeric/arith_single.h"
@@ -14,6 +20,27 @@
 namespace zz::num {
 
 enum class ArithOp : uint8_t { Add, Subtract, Multiply, Divide };
+
+namespace detail {
+
+// A floating result whose value goes out in one 16-byte store: callers copy
+// a Number with one 16-byte load, which a store of its type and its image
+// apart cannot forward (a stall of a dozen cycles on every operation).
+inline NumberResult WholeResult(ValueType type, uint64_t image, Fault fault) {
+  NumberResult r;
+#if defined(__SSE2__)
+  static_assert(sizeof(Number) == 16 && offsetof(Number, d) == 8);
+  __m128i v = _mm_set_epi64x(static_cast<int64_t>(image), static_cast<int64_t>(type));
+  std::memcpy(static_cast<void*>(&r.value), &v, sizeof v);
+#else
+  r.value = type == ValueType::Double ? Number(Double{image}) : Number(Single{static_cast<uint32_t>(image)});
+#endif
+  r.fault = fault;
+  r.error = 0;
+  return r;
+}
+
+}  // namespace detail
 
 constexpr ValueType CommonType(ValueType a, ValueType b) {
   if (a == b) return a;
@@ -44,7 +71,7 @@ inline NumberResult Arithmetic(ArithOp op, const Number& left, const Number& rig
       case ArithOp::Multiply: r = MulSingle(a, b); break;
       default: r = DivSingle(a, b); break;
     }
-    return {Number(r.value), r.fault, 0};
+    return detail::WholeResult(ValueType::Single, r.value.bits, r.fault);
   }
   Double a = ToDouble(left), b = ToDouble(right);
   DoubleResult r;
@@ -54,7 +81,7 @@ inline NumberResult Arithmetic(ArithOp op, const Number& left, const Number& rig
     case ArithOp::Multiply: r = MulDouble(a, b); break;
     default: r = DivDouble(a, b); break;
   }
-  return {Number(r.value), r.fault, 0};
+  return detail::WholeResult(ValueType::Double, r.value.bits, r.fault);
 }
 
 // Sign of (right - left) at the common type: +1 when right is greater.

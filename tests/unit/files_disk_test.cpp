@@ -102,6 +102,52 @@ TEST_F(DiskFiles, LocCountsBuffersAndLofGrowsWhileBuffering) {
   EXPECT_EQ(Loc(1), 3);
 }
 
+// Every character moves the block's fields, whichever path takes it: the
+// buffer index, the pending and remaining counts, the position, the size
+// and the column, and a buffer goes to the host exactly when it is full
+// (at the record length when a program has POKEd it lower).
+TEST_F(DiskFiles, EachCharacterStepsTheBlock) {
+  ASSERT_EQ(Open(1, kModeOutput, "STEP.TXT"), 0);
+  io::Fcb f = File(1);
+  for (uint32_t n = 1; n <= 300; ++n) {
+    ASSERT_EQ(Put(1, n % 50 == 0 ? "\r" : "w"), 0);
+    uint32_t in_buffer = n % 128;
+    EXPECT_EQ(f.Word(io::fcb::kBufferIndex), in_buffer) << n;
+    // The open leaves the count at 1 until the first buffer is written.
+    EXPECT_EQ(f.Byte(io::fcb::kPending), n < 128 ? n + 1 : in_buffer) << n;
+    EXPECT_EQ(f.Long(io::fcb::kPosition), n) << n;
+    EXPECT_EQ(f.Long(io::fcb::kFileSize), n) << n;
+    EXPECT_EQ(f.Byte(io::fcb::kColumn), n % 50) << n;
+    EXPECT_EQ(Read("STEP.TXT").size(), n - in_buffer) << n;
+  }
+  f.SetWord(io::fcb::kRecordLength, 50);
+  ASSERT_EQ(Put(1, std::string(5, 'v')), 0);  // 44 + 5 in the buffer
+  EXPECT_EQ(Read("STEP.TXT").size(), 256u);
+  ASSERT_EQ(Put(1, "v"), 0);
+  EXPECT_EQ(Read("STEP.TXT").size(), 306u);
+  EXPECT_EQ(f.Word(io::fcb::kBufferIndex), 0);
+  ASSERT_EQ(Close(1), 0);
+
+  std::string text = std::string(200, 'r') + "\x1a" + "tail";
+  Write("STEP.TXT", text);
+  ASSERT_EQ(Open(1, kModeInput, "STEP.TXT"), 0);
+  f = File(1);
+  for (uint32_t n = 1; n <= 200; ++n) {
+    ASSERT_EQ(Get(1, 1), "r");
+    uint32_t in_buffer = (n - 1) % 128 + 1;
+    uint32_t valid = n <= 128 ? 128 : uint32_t(text.size()) - 128;
+    EXPECT_EQ(f.Word(io::fcb::kBufferIndex), in_buffer) << n;
+    EXPECT_EQ(f.Byte(io::fcb::kBytesLeft), valid - in_buffer) << n;
+    EXPECT_EQ(f.Long(io::fcb::kPosition), n) << n;
+    EXPECT_EQ(Loc(1), n <= 128 ? 1 : 2) << n;
+  }
+  // The byte 26 ends the data for good, even with bytes after it.
+  EXPECT_EQ(Get(1, 10), "");
+  EXPECT_EQ(f.Byte(io::fcb::kPending), 0);
+  EXPECT_EQ(f.Byte(io::fcb::kBytesLeft), 0);
+  EXPECT_TRUE(Eof(1));
+}
+
 TEST_F(DiskFiles, ColumnFollowsPrintableCharacters) {
   ASSERT_EQ(Open(1, kModeOutput, "C.TXT"), 0);
   ASSERT_EQ(Put(1, "ABC\x07"), 0);
