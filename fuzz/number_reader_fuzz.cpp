@@ -48,7 +48,7 @@ int FirstNonBlank(const uint8_t* text, size_t size) {
 void CheckRead(const uint8_t* text, size_t size, ReadMode mode, bool input_mode) {
   ReadResult r = zz::num::ReadNumber(text, size, mode, input_mode);
   size_t text_end = size;
-  if (const void* zero = std::memchr(text, 0, size)) text_end = static_cast<const uint8_t*>(zero) - text;
+  if (const void* zero = size != 0 ? std::memchr(text, 0, size) : nullptr) text_end = static_cast<const uint8_t*>(zero) - text;
   Check(r.length <= text_end);
   // Nothing consumed: a zero of the mode's starting type with nothing to
   // report.
@@ -66,7 +66,7 @@ void CheckRead(const uint8_t* text, size_t size, ReadMode mode, bool input_mode)
   if (radix) Check(t == ValueType::Integer);
   // Double mode gives an integer only for "&", and a single only for "!".
   if (mode == ReadMode::Double && !radix) {
-    Check(t == ValueType::Double || (t == ValueType::Single && std::memchr(text, '!', r.length) != nullptr));
+    Check(t == ValueType::Double || (t == ValueType::Single && r.length != 0 && std::memchr(text, '!', r.length) != nullptr));
   }
   char out[48];
   size_t written = zz::num::WriteNumber(r.value, out);
@@ -111,7 +111,7 @@ void CheckVal(const uint8_t* text, size_t size) {
   Check(s.length == size + 1);
   // The string itself is the bytes; the "#" after them is the byte VAL
   // borrows for its terminator.
-  std::memcpy(in.data + s.address, text, size);
+  if (size != 0) std::memcpy(in.data + s.address, text, size);
   s.length = static_cast<uint8_t>(size);
   zz::vars::WriteDescriptor(in, descriptor, s);
 
@@ -121,7 +121,7 @@ void CheckVal(const uint8_t* text, size_t size) {
     int code = expected.error != 0 ? expected.error : trap ? zz::num::FaultErrorCode(expected.fault) : 0;
     size_t from = output.size();
     enter(std::string(trap ? "ON ERROR GOTO 10:" : "") + "E=0: V#=VAL(X$): PRINT \"!\";E");
-    Check(std::memcmp(in.data + s.address, text, size) == 0);
+    Check(size == 0 || std::memcmp(in.data + s.address, text, size) == 0);
     Check(in.data[static_cast<uint16_t>(s.address + size)] == '#');
     Check(!in.exec.terminator_active);
     // Untrapped, an error ends the statement before PRINT; trapped, PRINT
