@@ -4,7 +4,6 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +15,9 @@
 #include "platform/host_io.h"
 
 namespace {
+
+// Far more keys than anyone types into a 64 KiB machine.
+constexpr size_t kMaxKeyFile = 4 << 20;
 
 constexpr const char* kVersionText = "ZE-ZIZAV 2.00\n";
 
@@ -111,9 +113,11 @@ int main(int argc, char** argv) {
         std::string path(arg.substr(12));
         std::ifstream file(path, std::ios::binary);
         if (!file) return Usage("cannot read key file " + path);
-        std::ostringstream contents;
-        contents << file.rdbuf();
-        text = contents.str();
+        // Read with a limit: the name may be a device that never ends.
+        text.resize(kMaxKeyFile + 1);
+        file.read(text.data(), static_cast<std::streamsize>(text.size()));
+        text.resize(static_cast<size_t>(file.gcount()));
+        if (text.size() > kMaxKeyFile) return Usage("key file " + path + " is larger than 4 MiB");
       }
       if (auto error = zz::console::ParseKeyScript(text, setup.key_script)) return Usage(*error);
       setup.use_key_script = true;
