@@ -4,8 +4,8 @@
 // descriptors, the file blocks and the stack frames of GOSUB, FOR and
 // WHILE. Then a typed session continues, lists, saves, reads and closes,
 // with a Break after a budget of statements. Whatever the bytes, the
-// interpreter must neither crash, nor touch host memory outside the
-// address space, nor hang in a scan of its own (a BASIC-level loop ends by
+// interpreter must neither crash, nor touch memory outside the data
+// segment, nor hang in a scan of its own (a BASIC-level loop ends by
 // the Break), nor write files without bound.
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -22,6 +22,7 @@
 #include "core/interpreter.h"
 #include "core/startup.h"
 #include "io/file_table.h"
+#include "platform/address_space.h"
 #include "platform/dos_services.h"
 #include "platform/host_io.h"
 
@@ -137,6 +138,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     zz::core::DirectMode(in, true);
   } catch (const zz::ExitInterpreter&) {
+  }
+  // Nothing but BLOAD writes outside the data segment, and the session
+  // does not BLOAD: the rest of the address space is as it started.
+  const uint8_t* all = in.memory.Window(0);
+  uint32_t window = zz::platform::AddressSpace::Linear(zz::platform::kDataSegment, 0);
+  for (uint32_t a = 0; a < zz::platform::AddressSpace::kSize; ++a) {
+    if (a == window) a += 0x10000;
+    if (a < zz::platform::AddressSpace::kSize) Check(all[a] == 0);
   }
   // Saving lists at most the lines a DataArea can hold.
   for (const char* name : {"/P.BAS", "/Q.BAS", "/F.TXT", "/R.DAT"}) {
