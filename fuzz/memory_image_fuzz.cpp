@@ -10,8 +10,10 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -141,11 +143,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   // Nothing but BLOAD writes outside the data segment, and the session
   // does not BLOAD: the rest of the address space is as it started.
+  static const uint8_t kZeros[0x10000] = {};
   const uint8_t* all = in.memory.Window(0);
   uint32_t window = zz::platform::AddressSpace::Linear(zz::platform::kDataSegment, 0);
-  for (uint32_t a = 0; a < zz::platform::AddressSpace::kSize; ++a) {
-    if (a == window) a += 0x10000;
-    if (a < zz::platform::AddressSpace::kSize) Check(all[a] == 0);
+  for (uint32_t a = 0; a < zz::platform::AddressSpace::kSize; a += 0x10000) {
+    if (a == window) continue;
+    uint32_t n = std::min<uint32_t>(0x10000, zz::platform::AddressSpace::kSize - a);
+    Check(std::memcmp(all + a, kZeros, n) == 0);
   }
   // Saving lists at most the lines a DataArea can hold.
   for (const char* name : {"/P.BAS", "/Q.BAS", "/F.TXT", "/R.DAT"}) {
