@@ -64,9 +64,12 @@ void CheckRead(const uint8_t* text, size_t size, ReadMode mode, bool input_mode)
   ValueType t = r.value.type;
   Check(t == ValueType::Integer || t == ValueType::Single || t == ValueType::Double);
   if (radix) Check(t == ValueType::Integer);
-  // Double mode gives an integer only for "&", and a single only for "!".
+  // Double mode gives an integer only for "&", and a single only for "!"
+  // (which, negated to -32768, reads as the integer like any such single).
   if (mode == ReadMode::Double && !radix) {
-    Check(t == ValueType::Double || (t == ValueType::Single && r.length != 0 && std::memchr(text, '!', r.length) != nullptr));
+    bool bang = r.length != 0 && std::memchr(text, '!', r.length) != nullptr;
+    bool minus_32768 = t == ValueType::Integer && r.value.i == -32768;
+    Check(t == ValueType::Double || (bang && (t == ValueType::Single || minus_32768)));
   }
   char out[48];
   size_t written = zz::num::WriteNumber(r.value, out);
