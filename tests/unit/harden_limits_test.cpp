@@ -42,5 +42,33 @@ TEST_F(DamagedMemory, SavingALoopingChainAsTextWritesABoundedFile) {
   EXPECT_EQ(saved.substr(0, 28), "10 PRINT \"A\"\r\n10 PRINT \"A\"\r\n");
 }
 
+// Bytes written over the table pointers can put them in any order;
+// growing a table they no longer bound is "Out of memory", not a move of
+// a negative size.
+TEST_F(DamagedMemory, GrowingATableTheDamagedPointersNoLongerBoundIsOutOfMemory) {
+  struct Case {
+    const char* what;
+    uint16_t pointer;
+    int offset;  // from the pointer's own value
+    const char* grow;
+  } cases[] = {
+      {"ArrayStart above ArrayEnd, then a new simple variable", core::layout::kArrayStart, 0x100, "NEWVAR=1"},
+      {"VariableStart below the last line, then a line after it", core::layout::kVariableStart, -12,
+       "40 PRINT \"D\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Start({});
+    EnterLines({"10 PRINT \"A\"", "20 PRINT \"B\"", "30 END"});
+    in->WriteWord(c.pointer, static_cast<uint16_t>(in->ReadWord(c.pointer) + c.offset));
+    size_t before = host->output().size();
+    // A statement reports its error itself; a stored line leaves it to the
+    // caller.
+    int code = Try([&] { core::EnterLine(*in, c.grow); });
+    bool reported = host->output().find("Out of memory", before) != std::string::npos;
+    EXPECT_TRUE(code == 7 || (code == 0 && reported)) << code << host->output().substr(before);
+  }
+}
+
 }  // namespace
 }  // namespace zz::testing
