@@ -107,8 +107,8 @@ uint16_t RegionStart(Interpreter& in, uint8_t region, uint16_t& size) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 2048) return 0;
   const std::string& dir = Scratch();
-  std::filesystem::remove(dir + "/P.BAS");
-  std::filesystem::remove(dir + "/Q.BAS");
+  // Every input starts from the same files, so that a finding replays.
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) std::filesystem::remove_all(entry.path());
   std::ofstream(dir + "/IN.TXT", std::ios::trunc) << "LINE ONE\r\nLINE TWO\r\n";
 
   zz::HostSetup setup;

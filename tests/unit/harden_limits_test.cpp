@@ -70,5 +70,12 @@ TEST_F(DamagedMemory, GrowingATableTheDamagedPointersNoLongerBoundIsOutOfMemory)
   }
 }
 
+TEST_F(DamagedMemory, OpeningAFileBelowADamagedStringSpaceIsOutOfMemory) {
+  // StringBottom above StringTop: no string space to move down for the block.
+  in->StringBottom() = static_cast<uint16_t>(in->StringTop() + 100);
+  EXPECT_EQ(Open(1, io::kModeOutput, "X.TXT"), 7);
+  EXPECT_EQ(Block(1), 0);
+}
+
 }  // namespace
 }  // namespace zz::testing
