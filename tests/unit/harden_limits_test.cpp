@@ -6,6 +6,7 @@
 #include <string>
 
 #include "files_fixture.h"
+#include "platform/address_space.h"
 
 namespace zz::testing {
 namespace {
@@ -75,6 +76,20 @@ TEST_F(DamagedMemory, OpeningAFileBelowADamagedStringSpaceIsOutOfMemory) {
   in->StringBottom() = static_cast<uint16_t>(in->StringTop() + 100);
   EXPECT_EQ(Open(1, io::kModeOutput, "X.TXT"), 7);
   EXPECT_EQ(Block(1), 0);
+}
+
+TEST_F(DamagedMemory, ChainingWithAVariableStartNearTheTopStaysInsideTheArea) {
+  Write("NEXT.BAS", "10 PRINT \"NEXT\"\r\n");
+  EnterLines({"10 DIM A(20): FOR I=0 TO 20: A(I)=1: NEXT"});
+  EXPECT_EQ(Try([&] { core::EnterLine(*in, "RUN"); }), 0);
+  // The array record is kept by ALL; copied to a VariableStart this high
+  // it would run past the end of the area.
+  in->WriteWord(core::layout::kVariableStart, 0xFFF0);
+  size_t before = host->output().size();
+  Try([&] { core::EnterLine(*in, "CHAIN \"NEXT\",,ALL"); });
+  EXPECT_NE(host->output().find("Out of memory", before), std::string::npos) << host->output().substr(before);
+  const uint8_t* after = in->memory.Window(0) + platform::AddressSpace::Linear(platform::kDataSegment, 0) + 0x10000;
+  for (int i = 0; i < 256; ++i) ASSERT_EQ(after[i], 0) << i;
 }
 
 }  // namespace
