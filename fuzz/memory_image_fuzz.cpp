@@ -2,8 +2,8 @@
 // BLOAD (and later POKE) can write them: over the fixed area's pointers,
 // the program's links, the variable and array records, string
 // descriptors, the file blocks and the stack frames of GOSUB, FOR and
-// WHILE. Then a typed session continues, lists, saves, reads and closes,
-// with a Break after a budget of statements. Whatever the bytes, the
+// WHILE. Then a typed session continues, lists, saves, reads, closes and
+// chains, with a Break after a budget of statements. Whatever the bytes, the
 // interpreter must neither crash, nor touch memory outside the data
 // segment, nor hang in a scan of its own (a BASIC-level loop ends by
 // the Break), nor write files without bound.
@@ -78,7 +78,7 @@ const char* const kSession[] = {
     "SAVE \"P\",A", "SAVE \"Q\"", "READ X,Y$,Z: PRINT X;Y$;Z", "PRINT FRE(\"\");FRE(0)",
     "X$=SPACE$(200)+A$: Y$=X$+X$", "PRINT #1,A$: PUT #2,1: GET #2,1: LINE INPUT #3,L$",
     "GOTO 70", "RETURN", "NEXT", "WEND", "ERASE A: DIM A(9)", "CLEAR", "RUN 60", "CLOSE",
-    "LOAD \"Q\"", "LIST",
+    "CHAIN \"Q\",,ALL", "LOAD \"Q\"", "LIST",
 };
 
 // The region a patch lands in, chosen by the input.
