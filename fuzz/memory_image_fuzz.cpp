@@ -10,6 +10,12 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#if defined(__has_include)
+#if __has_include(<sanitizer/asan_interface.h>)
+#include <sanitizer/asan_interface.h>
+#endif
+#endif
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -25,6 +31,10 @@
 #include "core/startup.h"
 #include "io/file_table.h"
 #include "platform/address_space.h"
+#include "platform/dos_clock.h"
+#include "platform/dos_drives.h"
+#include "platform/dos_environment.h"
+#include "platform/dos_handles.h"
 #include "platform/dos_services.h"
 #include "platform/host_io.h"
 
@@ -48,6 +58,45 @@ const std::string& Scratch() {
   }();
   return dir;
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ZZ_POISON_OUTSIDE 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZZ_POISON_OUTSIDE 1
+#endif
+#endif
+
+// Poisons the address space below and above the data segment while the
+// session runs.
+class OutsideDataSegment {
+ public:
+  explicit OutsideDataSegment(Interpreter& in) : all_(in.memory.Window(0)) { Set(true); }
+  ~OutsideDataSegment() { Open(); }
+  void Open() {
+    if (poisoned_) Set(false);
+  }
+
+ private:
+  void Set(bool poison) {
+    poisoned_ = poison;
+#ifdef ZZ_POISON_OUTSIDE
+    uint32_t window = zz::platform::AddressSpace::Linear(zz::platform::kDataSegment, 0);
+    uint32_t above = window + 0x10000;
+    auto mark = poison ? __asan_poison_memory_region : __asan_unpoison_memory_region;
+    mark(all_, window);
+    mark(all_ + above, zz::platform::AddressSpace::kSize - above);
+#endif
+  }
+  uint8_t* all_;
+  bool poisoned_ = false;
+};
+
+// A host clock that moves on a hundredth of a second each time it is read,
+// the same way for every input.
+constexpr int64_t kClockStart = int64_t{1700000000} * 100;
+int64_t g_clock = kClockStart;
+int64_t TickingClock() { return ++g_clock; }
 
 void Enter(Interpreter& in, const std::string& line) {
   try {
@@ -107,14 +156,25 @@ uint16_t RegionStart(Interpreter& in, uint8_t region, uint16_t& size) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 2048) return 0;
   const std::string& dir = Scratch();
-  // Every input starts from the same files, so that a finding replays.
+  // Every input starts from the same files, handles, directory and
+  // environment, so that a finding replays.
   for (const auto& entry : std::filesystem::directory_iterator(dir)) std::filesystem::remove_all(entry.path());
+  DosResetHandles();
+  Check(DosSetCurrentDrive('X' - 'A') == DosError::None);
+  Check(DosChangeDirectory("X:\\") == DosError::None);
+  DosEnvironmentReset({});
+  g_clock = kClockStart;
+  DosSetHostClock(TickingClock);
+  DosResetClock();
   std::ofstream(dir + "/IN.TXT", std::ios::trunc) << "LINE ONE\r\nLINE TWO\r\n";
 
   zz::HostSetup setup;
   setup.use_key_script = true;
   zz::platform::MemoryHostIo host;
   Interpreter in(host, setup);
+  // Under the address sanitizer a stray write outside the data segment is
+  // reported where it happens, not only by the comparison at the end.
+  OutsideDataSegment outside(in);
   zz::core::Startup(in, {});
   for (const char* line : kProgram) Enter(in, line);
   Enter(in, "RUN");
@@ -143,6 +203,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   // Nothing but BLOAD writes outside the data segment, and the session
   // does not BLOAD: the rest of the address space is as it started.
+  outside.Open();
   static const uint8_t kZeros[0x10000] = {};
   const uint8_t* all = in.memory.Window(0);
   uint32_t window = zz::platform::AddressSpace::Linear(zz::platform::kDataSegment, 0);

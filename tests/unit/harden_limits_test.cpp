@@ -72,10 +72,15 @@ TEST_F(DamagedMemory, GrowingATableTheDamagedPointersNoLongerBoundIsOutOfMemory)
 }
 
 TEST_F(DamagedMemory, OpeningAFileBelowADamagedStringSpaceIsOutOfMemory) {
-  // StringBottom above StringTop: no string space to move down for the block.
-  in->StringBottom() = static_cast<uint16_t>(in->StringTop() + 100);
-  EXPECT_EQ(Open(1, io::kModeOutput, "X.TXT"), 7);
-  EXPECT_EQ(Block(1), 0);
+  // StringBottom above StringTop, or at the very top (where one more is
+  // 0): no string space to move down for the block.
+  for (int above_top : {100, -1}) {
+    SCOPED_TRACE(above_top);
+    Start({});
+    in->StringBottom() = above_top < 0 ? 0xFFFF : static_cast<uint16_t>(in->StringTop() + above_top);
+    EXPECT_EQ(Open(1, io::kModeOutput, "X.TXT"), 7);
+    EXPECT_EQ(Block(1), 0);
+  }
 }
 
 TEST_F(DamagedMemory, ChainingWithAVariableStartNearTheTopStaysInsideTheArea) {
