@@ -146,6 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   ReadResult v = zz::num::Val(data, size);
   Check(v.length <= size);
-  if (size <= 255) CheckVal(data, size);
+  // The string is the bytes and the "#" after them, at most 255 in all.
+  if (size < 255) CheckVal(data, size);
   return 0;
 }
