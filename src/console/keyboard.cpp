@@ -6,6 +6,7 @@
 #include "console/cp437.h"
 #include "core/interpreter.h"
 #include "core/startup.h"
+#include "platform/host_io.h"
 
 namespace zz::console {
 
@@ -288,6 +289,7 @@ std::optional<Key> ReadKey(Interpreter& in) {
     if (KeyboardPoll(in, true)) return std::nullopt;
     if (in.input_redirected) {
       int b = ReadRedirectedByte(in);
+      if (b == platform::kInputInterrupted) continue;  // the poll finds the Break
       if (b < 0) core::EndAsSystem(in);
       return Key{0, static_cast<uint8_t>(b)};
     }
@@ -305,6 +307,7 @@ std::optional<Key> ReadKey(Interpreter& in) {
         }
         // A terminal read by bytes (used until the full-screen editor).
         int b = in.host.ReadInputByte();
+        if (b == platform::kInputInterrupted) continue;
         if (b < 0) core::EndAsSystem(in);
         if (b == '\n') b = 13;
         KeyboardInterrupt(in, PlainKey(static_cast<uint8_t>(b)));
@@ -347,7 +350,10 @@ int ReadRedirectedByte(Interpreter& in) {
     b = in.host.ReadInputByte();
   }
   if (b == '\r') {
-    int next = in.host.ReadInputByte();
+    // The line is complete: an interrupt waits for the next poll.
+    int next;
+    do next = in.host.ReadInputByte();
+    while (next == platform::kInputInterrupted);
     if (next >= 0 && next != '\n') kb.held_input_byte = next;
     return '\r';
   }

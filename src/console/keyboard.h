@@ -95,7 +95,8 @@ bool KeyWaiting(const Interpreter& in);
 void KeyboardReset(Interpreter& in);
 
 // One byte of redirected standard input with the host's line ends mapped
-// onto the console's: CR LF and a bare LF both become one CR.
+// onto the console's: CR LF and a bare LF both become one CR. -1 at the
+// end, platform::kInputInterrupted when the interrupt key came first.
 int ReadRedirectedByte(Interpreter& in);
 
 }  // namespace zz::console

@@ -9,6 +9,7 @@
 #include "core/run_control.h"
 #include "core/startup.h"
 #include "core/subsystem_hooks.h"
+#include "platform/host_io.h"
 
 namespace zz::console {
 
@@ -82,6 +83,7 @@ LineInputResult ReadRedirected(Interpreter& in, LineInputMode mode, std::string&
   for (;;) {
     if (KeyboardPoll(in, true)) return Interrupted(in, mode);
     int b = ReadRedirectedByte(in);
+    if (b == platform::kInputInterrupted) continue;  // the poll finds the Break
     if (b < 0) {
       // A last line without its line end still counts as entered; the
       // next read then ends the interpreter.

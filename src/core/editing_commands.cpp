@@ -93,7 +93,11 @@ void PrintListedLine(Interpreter& in, uint16_t line) {
 
 void ListLines(Interpreter& in, uint16_t first, uint16_t last) {
   uint16_t line = FindLine(in, first, in.TextStart()).address;
-  while (!IsEndOfProgram(in, line) && LineNumberOf(in, line) <= last) {
+  // A chain damaged through memory writes can loop; the listing (and a
+  // text SAVE, which lists into the file) ends once it has shown more
+  // lines than the area can hold.
+  for (uint32_t shown = 0; shown < 0x4000 && !IsEndOfProgram(in, line) && LineNumberOf(in, line) <= last;
+       ++shown) {
     in.CurrentLine() = kDirectModeLine;
     if (console::KeyboardPoll(in)) BreakStop(in);
     in.CurrentDotLine() = LineNumberOf(in, line);

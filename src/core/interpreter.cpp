@@ -83,6 +83,10 @@ uint8_t Interpreter::FetchSlow(uint16_t p) {
     exec.text_pointer = p;
     return data[p];
   }
+  // A constant that ends where the resume marker lies (text run in the
+  // fixed area) would send the fetch back to the marker for ever: resume
+  // once, after that the byte is an ordinary character.
+  bool resumed = false;
   for (;;) {
     uint8_t c = data[p];
     switch (c) {
@@ -92,7 +96,8 @@ uint8_t Interpreter::FetchSlow(uint16_t p) {
         p = static_cast<uint16_t>(p + 1);
         continue;
       case token::kResumeMarker:
-        if (p == core::layout::kConstantMarker + 1) {
+        if (p == core::layout::kConstantMarker + 1 && !resumed) {
+          resumed = true;
           p = exec.constant.after;
           continue;
         }

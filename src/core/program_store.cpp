@@ -70,7 +70,9 @@ void InsertLine(Interpreter& in, uint16_t at, uint16_t number, uint16_t text_len
   uint16_t size = static_cast<uint16_t>(text_length + kLineOverhead);
   uint16_t end = in.VariableStart();
   uint32_t new_end = uint32_t{end} + size;
-  if (new_end > 0xFFFF) Fail(ErrorCode::OutOfMemory);
+  // A poked VariableStart below the place of the line leaves no program
+  // text to open a gap in.
+  if (new_end > 0xFFFF || at > end) Fail(ErrorCode::OutOfMemory);
   CheckMemoryRoom(in, static_cast<uint16_t>(new_end));
   std::memmove(in.data + at + size, in.data + at, static_cast<size_t>(end - at));
   SetProgramEnd(in, static_cast<uint16_t>(new_end));

@@ -196,6 +196,9 @@ void KeepOnly(Interpreter& in, const Tables& tables, const std::vector<bool>& si
     kept_arrays.append(reinterpret_cast<const char*>(in.data + r), vars::ArrayRecordSize(in, r));
   }
   uint16_t start = in.VariableStart();
+  // Damaged table pointers can list more than fits between the program's
+  // end and string space.
+  if (uint32_t{start} + kept_simple.size() + kept_arrays.size() > in.StringBottom()) Fail(ErrorCode::OutOfMemory);
   std::memcpy(in.data + start, kept_simple.data(), kept_simple.size());
   std::memcpy(in.data + start + kept_simple.size(), kept_arrays.data(), kept_arrays.size());
   in.ArrayStart() = static_cast<uint16_t>(start + kept_simple.size());

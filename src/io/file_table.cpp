@@ -217,11 +217,14 @@ uint16_t AllocateBlock(Interpreter& in, uint8_t file_number, uint16_t size) {
     uint32_t new_end = uint32_t{in.ArrayEnd()} + size;
     if (new_end > 0xFFFF) Fail(ErrorCode::OutOfMemory);
     core::CheckMemoryRoom(in, static_cast<uint16_t>(new_end));
+    uint32_t low = uint32_t{in.StringBottom()} + 1;
+    uint32_t high = t.chain_start;
+    // A damaged StringBottom above StringTop, or at the very top, leaves no
+    // string space to move.
+    if (low > high || low < size) Fail(ErrorCode::OutOfMemory);
     FileSafetyGuard guard;
-    uint16_t low = static_cast<uint16_t>(in.StringBottom() + 1);
-    uint16_t high = t.chain_start;
     std::memmove(in.data + low - size, in.data + low, static_cast<size_t>(high - low));
-    RelocateStrings(in, low, high, -static_cast<int>(size), 0, 0);
+    RelocateStrings(in, static_cast<uint16_t>(low), static_cast<uint16_t>(high), -static_cast<int>(size), 0, 0);
     in.StringBottom() = static_cast<uint16_t>(in.StringBottom() - size);
     in.StringTop() = static_cast<uint16_t>(in.StringTop() - size);
     uint16_t old_start = t.chain_start;

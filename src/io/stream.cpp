@@ -9,6 +9,7 @@
 #include "core/interpreter.h"
 #include "io/disk_files.h"
 #include "io/fcb.h"
+#include "platform/host_io.h"
 
 namespace zz::io {
 
@@ -48,6 +49,7 @@ bool ConsoleEndOfFile(Interpreter& in, uint16_t) {
   console::KeyboardState& kb = in.keyboard;
   if (kb.held_input_byte >= 0) return false;
   int b = in.host.ReadInputByte();
+  if (b == platform::kInputInterrupted) return false;  // not known yet; Break comes first
   if (b < 0) return true;
   kb.held_input_byte = b;
   return false;

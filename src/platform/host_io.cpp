@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <poll.h>
 #include <unistd.h>
 
 namespace zz::platform {
@@ -23,13 +24,40 @@ extern "C" void OnInterruptSignal(int) {
 
 constexpr size_t kFlushThreshold = 8192;
 
+// Waits until standard input can be read (or is at its end or in error);
+// false when the interrupt key came first. SIGINT stays blocked from the
+// test of the flag until ppoll waits, so one arriving in between is not
+// lost while the read blocks.
+bool WaitForInput() {
+  sigset_t block, previous;
+  sigemptyset(&block);
+  sigaddset(&block, SIGINT);
+  if (sigprocmask(SIG_BLOCK, &block, &previous) != 0) return true;
+  bool ready = true;
+  for (;;) {
+    if (g_interrupt_pending.load(std::memory_order_relaxed)) {
+      ready = false;
+      break;
+    }
+    pollfd fd{0, POLLIN, 0};
+    int n = ppoll(&fd, 1, nullptr, &previous);
+    if (n >= 0 || errno != EINTR) break;  // readable, at its end, or not pollable: read tells
+  }
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
+  return ready;
+}
+
 }  // namespace
 
 ProcessHostIo::ProcessHostIo()
     : input_terminal_(isatty(0) == 1), output_terminal_(isatty(1) == 1) {
-  if (input_terminal_) {
-    // No SA_RESTART: a blocked terminal read returns with EINTR so that the
-    // interrupt key ends the line being typed.
+  // The interrupt key is Break whether or not standard input is redirected,
+  // unless whoever started us chose to ignore it (a background job).
+  // No SA_RESTART: a blocked read returns with EINTR so that the interrupt
+  // ends the line being typed or the wait for redirected input.
+  struct sigaction current {};
+  sigaction(SIGINT, nullptr, &current);
+  if (current.sa_handler != SIG_IGN) {
     struct sigaction action {};
     action.sa_handler = OnInterruptSignal;
     sigemptyset(&action.sa_mask);
@@ -47,13 +75,17 @@ int ProcessHostIo::ReadInputByte() {
     if (in_end_) return -1;
     Flush();
     for (;;) {
+      if (!WaitForInput()) return kInputInterrupted;
       ssize_t got = read(0, in_buffer_, sizeof in_buffer_);
       if (got > 0) {
         in_pos_ = 0;
         in_len_ = static_cast<size_t>(got);
         break;
       }
-      if (got < 0 && errno == EINTR) continue;
+      if (got < 0 && errno == EINTR) {
+        if (g_interrupt_pending.load(std::memory_order_relaxed)) return kInputInterrupted;
+        continue;
+      }
       in_end_ = true;
       return -1;
     }

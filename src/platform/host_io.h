@@ -12,6 +12,8 @@
 
 namespace zz::platform {
 
+inline constexpr int kInputInterrupted = -2;
+
 class HostIo {
  public:
   virtual ~HostIo() = default;
@@ -22,7 +24,10 @@ class HostIo {
   virtual bool InputIsTerminal() const = 0;
   virtual bool OutputIsTerminal() const = 0;
 
-  // One byte of standard input, or -1 at its end.
+  // One byte of standard input, -1 at its end, or kInputInterrupted when
+  // the interrupt key (SIGINT) arrived while it waited: the interrupt is
+  // still to be taken (TakeInterrupt), and the caller polls for Break
+  // before reading again.
   virtual int ReadInputByte() = 0;
   // One line typed at an interactive terminal (the terminal echoes and edits
   // it), without its line end. Returns false at the end of input. Sets

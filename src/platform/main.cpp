@@ -4,7 +4,6 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +16,9 @@
 
 namespace {
 
+// Far more keys than anyone types into a 64 KiB machine.
+constexpr size_t kMaxKeyFile = 4 << 20;
+
 constexpr const char* kVersionText = "ZE-ZIZAV 2.00\n";
 
 constexpr const char* kHelpText =
@@ -25,7 +27,9 @@ constexpr const char* kHelpText =
     "A line-numbered BASIC interpreter. With PROGRAM, runs it; otherwise shows\n"
     "the Ok prompt. With standard input redirected it reads typed lines from it\n"
     "(a line ends with CR, CR LF or LF), copies the console to standard output,\n"
-    "and ends at the end of its input or at the first error.\n"
+    "and ends at the end of its input or at the first error. The interrupt\n"
+    "key (SIGINT) is Break: a running program stops with \"Break in n\"; SIGTERM\n"
+    "and SIGHUP write out and close every open file before the process ends.\n"
     "\n"
     "Interpreter options (values decimal, &H hexadecimal or &O octal):\n"
     "  -S:n          record size of random files (default 128)\n"
@@ -111,9 +115,11 @@ int main(int argc, char** argv) {
         std::string path(arg.substr(12));
         std::ifstream file(path, std::ios::binary);
         if (!file) return Usage("cannot read key file " + path);
-        std::ostringstream contents;
-        contents << file.rdbuf();
-        text = contents.str();
+        // Read with a limit: the name may be a device that never ends.
+        text.resize(kMaxKeyFile + 1);
+        file.read(text.data(), static_cast<std::streamsize>(text.size()));
+        text.resize(static_cast<size_t>(file.gcount()));
+        if (text.size() > kMaxKeyFile) return Usage("key file " + path + " is larger than 4 MiB");
       }
       if (auto error = zz::console::ParseKeyScript(text, setup.key_script)) return Usage(*error);
       setup.use_key_script = true;

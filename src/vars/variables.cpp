@@ -116,7 +116,8 @@ uint16_t CreateSimple(Interpreter& in, const PendingName& name) {
   uint16_t array_start = in.ArrayStart();
   uint16_t array_end = in.ArrayEnd();
   uint32_t new_end = uint32_t{array_end} + size;
-  if (new_end > 0xFFFF) Fail(ErrorCode::OutOfMemory);
+  // A poked ArrayStart above ArrayEnd leaves no table to open a gap in.
+  if (new_end > 0xFFFF || array_start > array_end) Fail(ErrorCode::OutOfMemory);
   core::CheckMemoryRoom(in, static_cast<uint16_t>(new_end));
   std::memmove(in.data + array_start + size, in.data + array_start, array_end - array_start);
   std::memset(in.data + array_start, 0, size);
