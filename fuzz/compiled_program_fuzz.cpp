@@ -133,6 +133,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   finish();
   if (program.empty()) return 0;
+  // Nothing that reaches the host: the twins share its files and clock,
+  // and a fuzzed SHELL could run anything.
+  std::string upper;
+  for (char c : program) upper += static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+  for (const char* word : {"SHELL", "OPEN", "KILL", "NAME", "FILES", "DIR", "SAVE", "LOAD", "MERGE", "CHAIN", "RUN",
+                           "ENVIRON", "TIME", "DATE", "RESET", "LIST", "SYSTEM"}) {
+    if (upper.find(word) != std::string::npos) return 0;
+  }
 
   RunBoth(program);
   return 0;

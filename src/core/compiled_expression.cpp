@@ -107,6 +107,8 @@ enum Code : uint8_t {
                      // at a, then kJumpIfZero on b operations further
   kLogicConst,       // top = top (operator aux, AND .. "\") integer `constant`
   kLoadSubAny,       // kLoad (a numeric variable at a, type aux) then kSubscript
+  kMath,             // kCall of SQR, SIN, COS, TAN, ATN, EXP or LOG (the
+                     // MathFunction aux) without the evaluator's register
   // A user function's call: kFnBegin, its arguments, each followed by
   // kFnArg, then kFnEnter, the body's operations, kFnLeave.
   kFnBegin,     // lower the emulated stack by the a words the interpreter's
@@ -592,6 +594,12 @@ class Compiler {
     if (second == 0x88 && Peek() != '(') return Emit(kRndAlone, 0, 1);
     if (!Expect('(') || !Expression(0, k) || !Expect(')')) return false;
     if (!shape.any_argument && IsString(k) != shape.string_argument) return false;
+    if (IsMathFunction(second) && second != 0x88) {
+      static constexpr num::MathFunction kBySecond[] = {
+          num::MathFunction::Sqr, num::MathFunction::Sqr /* RND */, num::MathFunction::Sin, num::MathFunction::Log,
+          num::MathFunction::Exp, num::MathFunction::Cos, num::MathFunction::Tan, num::MathFunction::Atn};
+      return Emit(kMath, 1, 1, static_cast<uint8_t>(kBySecond[second - 0x87]));
+    }
     return Emit(kCall, 1, 1, second);
   }
 
@@ -1228,7 +1236,7 @@ void Execute(Interpreter& in, const CompiledOp* op, Value& result) {
       &&op_kGosub, &&op_kGosubReturn, &&op_kJumpIfZero, &&op_kTakeBranch, &&op_kForInit, &&op_kForceType,
       &&op_kForSetup, &&op_kNext, &&op_kWhileEnter, &&op_kWhileTest, &&op_kWend, &&op_kIntStoreArith,
       &&op_kStoreConstElement1, &&op_kLoadElement1, &&op_kRelVarJump, &&op_kRelConstJump,
-      &&op_kVarRelVarJump, &&op_kLogicConst, &&op_kLoadSubAny, &&op_kFnBegin,
+      &&op_kVarRelVarJump, &&op_kLogicConst, &&op_kLoadSubAny, &&op_kMath, &&op_kFnBegin,
       &&op_kFnArg, &&op_kFnEnter, &&op_kFnLeave,
   };
   static_assert(sizeof kLabels / sizeof kLabels[0] == kLast + 1);
@@ -1756,6 +1764,26 @@ void Execute(Interpreter& in, const CompiledOp* op, Value& result) {
         --top;
         op += op->b;
         goto* kLabels[op->code];
+      op_kMath: {
+        // As kCall runs these: the argument made a single (unless a double
+        // goes to the double functions), then the call in report mode 1.
+        num::Number n = NumberOf(*top);
+        bool double_math = in.options.double_math;
+        if (!(double_math && n.IsDouble())) {
+          num::SingleResult r = num::ToSingle(n);
+          if (r.fault != num::Fault::None) ReportFault(in, r.fault);
+          n = num::Number(r.value);
+        }
+        in.eval.acc = Value::Of(n);
+        x.overflow_report_mode = 1;
+        num::NumberResult r = num::ApplyMathFunction(static_cast<num::MathFunction>(op->aux), n, double_math);
+        if (r.fault != num::Fault::None) ReportFault(in, r.fault);
+        if (r.error != 0) Raise(r.error);
+        x.overflow_report_mode = 0;
+        in.eval.acc = Value::Of(r.value);
+        SetNumber(top, r.value);
+        ZZ_NEXT();
+      }
       op_kLoadSubAny: {
         Load(in, ++top, op->a, static_cast<ValueType>(op->aux));
         int16_t s = IntOf(*top);

@@ -78,7 +78,7 @@ const char* const kExpressions[] = {
     "SQR(-1)", "RND", "RND(1)+RND(0)", "RND(-5)", "CHR$(65)+STR$(12)+HEX$(255)+OCT$(9)+SPACE$(2)",
     "VAL(\"12.5\")", "VAL(X$)", "FRE(0)", "FRE(\"\")", "FRE(X$)", "ERR+ERL", "1E38*10*10",
     "EXP(89)+1", "CINT(A!)", "CINT(40000)", "INT(-2.5)+FIX(-3.7)+ABS(-3)+SGN(-2)", "SIN(1)*COS(1)",
-    "TAN(1)/ATN(1)", "LOG(10)", "LOG(0)", "CSNG(1#/3)", "CDBL(A!)", "C$(2)+\"Z\"", "Q(1,1)+Q(2,2)",
+    "TAN(1)/ATN(1)", "LOG(10)", "SQR(B#)+SIN(B#)+EXP(-A%)", "COS(1E+38*10)", "ATN(A%)^2+TAN(C!)", "EXP(B#*1000)", "LOG(-A%)", "LOG(0)", "CSNG(1#/3)", "CDBL(A!)", "C$(2)+\"Z\"", "Q(1,1)+Q(2,2)",
     "MISSING+1", "MISSING$+\"A\"", "(((1)))", "LEFT$(X$,256)", "MID$(X$,0)", "MID$(X$,1,-1)",
     "INSTR(0,X$,Y$)", "X$+1", "1+X$", "A%+", "A% AND X$", "\"A\"+(\"B\"+(\"C\"+(\"D\"+(\"E\"+(\"F\"+"
     "(\"G\"+(\"H\"+(\"I\"+(\"J\"+\"K\")))))))))",
@@ -122,6 +122,17 @@ TEST_P(CompiledTest, MatchesTheInterpreter) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Expressions, CompiledTest, ::testing::ValuesIn(kExpressions));
+
+// With the double functions (option /D) a double argument keeps its
+// precision; others are still made singles.
+TEST(CompiledTest, DoubleMathMatchesTheInterpreter) {
+  for (const char* text : {"SQR(B#)+SIN(B#)", "EXP(B#)*LOG(B#)", "ATN(B#)-TAN(A!)", "COS(A%)", "B#^0.5"}) {
+    Twin compiled(true), interpreted(false);
+    compiled.in.options.double_math = interpreted.in.options.double_math = true;
+    Prepare(compiled, interpreted, false, text);
+    for (int run = 0; run < 3; ++run) ASSERT_EQ(compiled.Evaluate(), interpreted.Evaluate()) << text;
+  }
+}
 
 // Forms the compiler knows must really compile: a form it refuses by
 // mistake still matches the interpreter above, only slowly.
