@@ -4,8 +4,12 @@
 // ends when the keys run out. Beyond "no crash, nothing outside the
 // DataArea" it checks the layout invariants between the tables and that
 // the string temporaries stay within their slots.
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -19,9 +23,31 @@ void Check(bool ok) {
   if (!ok) std::abort();
 }
 
+// The files a fuzzed program writes, kills or renames stay in a scratch
+// directory of their own; SHELL and CHDIR, which could reach beyond it,
+// are not fuzzed.
+bool StaysInScratch(const uint8_t* data, size_t size) {
+  static std::string scratch;
+  static const bool ready = [] {
+    char pattern[] = "/tmp/zz_fuzz_statement_XXXXXX";
+    if (mkdtemp(pattern) == nullptr || chdir(pattern) != 0) return false;
+    scratch = pattern;
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(scratch, ignored);
+    });
+    return true;
+  }();
+  if (!ready) std::abort();
+  std::string upper;
+  for (size_t i = 0; i < size; ++i) upper += static_cast<char>(data[i] >= 'a' && data[i] <= 'z' ? data[i] - 32 : data[i]);
+  return upper.find("SHELL") == std::string::npos && upper.find("CHDIR") == std::string::npos;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (!StaysInScratch(data, size)) return 0;
   // Typed text: a line end is Enter, and braces stay literal. A Break
   // follows every line: the typist presses it a few thousand statements
   // later, which ends a direct statement that would run forever (and does
