@@ -1190,6 +1190,23 @@ void ForceSlot(Interpreter& in, Slot* s, ValueType t) {
   SetNumber(s, v.number);
 }
 
+// MOD and "\" of two integers: the library's routines for a zero divisor
+// and -32768 \ -1 (a single), the host's otherwise (the same results).
+inline void IntegerModulo(Interpreter& in, Slot* top, int16_t a, int16_t b) {
+  if (b != 0) [[likely]] {
+    SetInt(top, static_cast<int16_t>(int32_t{a} % b));
+    return;
+  }
+  SetResult(in, top, num::IntModulo(a, b));
+}
+inline void IntegerDivide(Interpreter& in, Slot* top, int16_t a, int16_t b) {
+  if (b != 0 && !(a == -32768 && b == -1)) [[likely]] {
+    SetInt(top, static_cast<int16_t>(int32_t{a} / b));
+    return;
+  }
+  SetResult(in, top, num::IntDivide(a, b));
+}
+
 // An integer variable used as a subscript (kLoadSub's checks).
 inline uint16_t ElementIndex(const Interpreter& in, uint16_t variable) {
   int16_t s;
@@ -1349,8 +1366,8 @@ void Execute(Interpreter& in, const CompiledOp* op, Value& result) {
           case 0xF0: SetInt(top, static_cast<int16_t>(a ^ b)); break;
           case 0xF1: SetInt(top, static_cast<int16_t>(~(a ^ b))); break;
           case 0xF2: SetInt(top, static_cast<int16_t>(~a | b)); break;
-          case 0xF3: SetResult(in, top, num::IntModulo(a, b)); break;
-          default: SetResult(in, top, num::IntDivide(a, b)); break;
+          case 0xF3: IntegerModulo(in, top, a, b); break;
+          default: IntegerDivide(in, top, a, b); break;
         }
         ZZ_NEXT();
       }
@@ -1813,8 +1830,8 @@ void Execute(Interpreter& in, const CompiledOp* op, Value& result) {
           case 0xF0: SetInt(top, static_cast<int16_t>(a ^ b)); break;
           case 0xF1: SetInt(top, static_cast<int16_t>(~(a ^ b))); break;
           case 0xF2: SetInt(top, static_cast<int16_t>(~a | b)); break;
-          case 0xF3: SetResult(in, top, num::IntModulo(a, b)); break;
-          default: SetResult(in, top, num::IntDivide(a, b)); break;
+          case 0xF3: IntegerModulo(in, top, a, b); break;
+          default: IntegerDivide(in, top, a, b); break;
         }
         ZZ_NEXT();
       }

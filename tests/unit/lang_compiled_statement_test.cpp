@@ -163,6 +163,9 @@ const Case kCases[] = {
     {"fn_string_results", "10 DEF FNI$(A$)=A$:DEF FNJ$(A$)=A$+B$:B$=\"<\"\n"
                           "20 FOR I=1 TO 40:S$=FNI$(STR$(I)):T$=FNJ$(S$)+FNI$(T$):IF LEN(T$)>200 THEN T$=\"\"\n"
                           "30 NEXT:PRINT S$;LEN(T$);FRE(\"\")\nRUN\n"},
+    {"fn_strings_compacting", "10 DIM Z#(7550):DEF FNC$(A$,N)=A$+STR$(N)+LEFT$(B$,N MOD 7):B$=STRING$(30,\"B\")\n"
+                              "20 FOR I=1 TO 60:T$=FNC$(T$+\"-\",I)+FNC$(\"<\"+STR$(FRE(\"\")),I):IF LEN(T$)>150 THEN T$=RIGHT$(T$,20)\n"
+                              "30 U$=U$+FNC$(MID$(T$,2,3),I):IF LEN(U$)>100 THEN U$=\"\"\n40 NEXT:PRINT T$;U$;FRE(\"\")\nRUN\n"},
     {"fn_new_parameter_variable", "10 DEF FNQ(Q)=Q*2:FOR I=1 TO 3:PRINT FNQ(I);Q:NEXT\nRUN\n"},
     {"fn_redefined", "10 FOR I=1 TO 4:IF I=3 THEN DEF FNA(X)=X*100 ELSE DEF FNA(X)=X+1\n20 PRINT FNA(I);:NEXT\nRUN\n"},
     {"fn_errors", "10 ON ERROR GOTO 90:DEF FNZ(X)=1/X:DEF FNO%(X)=X*1000\n20 FOR I=-1 TO 1:PRINT FNZ(I);FNO%(I*40):NEXT\n"

@@ -70,7 +70,7 @@ const char* const kSetup =
 
 const char* const kExpressions[] = {
     "1+2*3-4/5", "A%+B%*A%", "A!*B#-A%", "32767+A%", "-32768-A%", "A%*20000", "-A%", "-(&H8000)",
-    "7\\2 MOD 3", "A% MOD 0", "A%\\0", "3 IMP 5 EQV 1 XOR 2 OR 4 AND 6", "NOT A%=B%", "1<2<3",
+    "7\\2 MOD 3", "(-32767-1)\\-1", "(-32767-1) MOD -1", "-7 MOD 3+7 MOD -3", "-7\\2+A%\\-2", "A% MOD B%", "A% MOD 0", "A%\\0", "3 IMP 5 EQV 1 XOR 2 OR 4 AND 6", "NOT A%=B%", "1<2<3",
     "A%>=B%", "A!<>A%", "X$<Y$", "X$=\"ABC\"", "X$+Y$+\"LIT\"",
     "LEFT$(X$,2)+MID$(Y$,2,1)+RIGHT$(X$,1)+MID$(X$,2)", "INSTR(X$,\"B\")", "INSTR(2,X$+Y$,\"C\")",
     "LEN(STRING$(5,\"Q\"))+ASC(X$)", "STRING$(3,65)", "A(3)+B(1,2)", "A(I%)+A(I%+1)", "A(11)",
