@@ -1,8 +1,6 @@
 #include "core/compiled_expression.h"
 
 #include <cstring>
-#include <cstdio>
-#include <cstdlib>
 
 #include "core/control_flow.h"
 #include "core/control_frames.h"
