@@ -14,14 +14,12 @@
 #include "core/tokenizer.h"
 #include "platform/host_io.h"
 #include "vars/string_space.h"
+#include "fuzz_support.h"
 
 namespace {
 
 using zz::Interpreter;
-
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
+using zz::fuzz::Check;
 
 struct Twin {
   explicit Twin(bool compile) : host("", true, false), in(host) {

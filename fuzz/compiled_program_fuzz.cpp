@@ -17,12 +17,11 @@
 #include "core/interpreter.h"
 #include "core/startup.h"
 #include "platform/host_io.h"
+#include "fuzz_support.h"
 
 namespace {
 
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
+using zz::fuzz::Check;
 
 struct Twin {
   explicit Twin(bool compile) : host("", true, false), in(host) {

@@ -14,14 +14,12 @@
 #include "core/startup.h"
 #include "core/tokenizer.h"
 #include "platform/host_io.h"
+#include "fuzz_support.h"
 
 namespace {
 
 using zz::Interpreter;
-
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
+using zz::fuzz::Check;
 
 // Tokenises `text`; false when the tokeniser raised an error.
 bool Crunch(Interpreter& in, const std::string& text, uint16_t& length) {

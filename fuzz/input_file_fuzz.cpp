@@ -23,32 +23,12 @@
 #include "io/stream.h"
 #include "platform/dos_services.h"
 #include "platform/host_io.h"
+#include "fuzz_support.h"
 
 namespace {
 
 using zz::Interpreter;
-
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
-
-// A scratch directory as drive X:, made once per process.
-const std::string& Scratch() {
-  static const std::string dir = [] {
-    char pattern[] = "/tmp/zz_fuzz_input_XXXXXX";
-    Check(mkdtemp(pattern) != nullptr);
-    DosStartup();
-    Check(DosMount('X', pattern) == DosError::None);
-    Check(DosSetCurrentDrive('X' - 'A') == DosError::None);
-    return std::string(pattern);
-  }();
-  return dir;
-}
-
-void WriteFile(const std::string& name, const uint8_t* data, size_t size) {
-  std::ofstream out(Scratch() + "/" + name, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-}
+using zz::fuzz::Check;
 
 // The file's position as the block counts it.
 uint32_t Position(Interpreter& in) { return zz::io::Fcb(in, in.streams.current_file).Long(zz::io::fcb::kPosition); }
@@ -92,8 +72,7 @@ void Enter(Interpreter& in, const std::string& line) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 4096) return 0;
-  Scratch();
-  WriteFile("DATA.TXT", data, size);
+  zz::fuzz::WriteScratchFile("DATA.TXT", data, size);
   zz::platform::MemoryHostIo host("", true, false);
   Interpreter in(host);
   // The file statements are the subject here, not the expression

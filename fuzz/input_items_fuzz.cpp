@@ -12,15 +12,14 @@
 #include "core/interpreter.h"
 #include "core/startup.h"
 #include "platform/host_io.h"
+#include "fuzz_support.h"
 
 namespace {
 
 using zz::Interpreter;
 namespace layout = zz::core::layout;
 
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
+using zz::fuzz::Check;
 
 // Every item of the answer as the checking pass cuts it, for each type.
 void CutItems(Interpreter& in, const std::string& answer) {

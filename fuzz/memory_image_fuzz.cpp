@@ -37,27 +37,12 @@
 #include "platform/dos_handles.h"
 #include "platform/dos_services.h"
 #include "platform/host_io.h"
+#include "fuzz_support.h"
 
 namespace {
 
 using zz::Interpreter;
-
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
-
-// A scratch directory as drive X:, made once per process.
-const std::string& Scratch() {
-  static const std::string dir = [] {
-    char pattern[] = "/tmp/zz_fuzz_memory_XXXXXX";
-    Check(mkdtemp(pattern) != nullptr);
-    DosStartup();
-    Check(DosMount('X', pattern) == DosError::None);
-    Check(DosSetCurrentDrive('X' - 'A') == DosError::None);
-    return std::string(pattern);
-  }();
-  return dir;
-}
+using zz::fuzz::Check;
 
 #if defined(__SANITIZE_ADDRESS__)
 #define ZZ_POISON_OUTSIDE 1
@@ -155,7 +140,7 @@ uint16_t RegionStart(Interpreter& in, uint8_t region, uint16_t& size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 2048) return 0;
-  const std::string& dir = Scratch();
+  const std::string& dir = zz::fuzz::ScratchDrive();
   // Every input starts from the same files, handles, directory and
   // environment, so that a finding replays.
   for (const auto& entry : std::filesystem::directory_iterator(dir)) std::filesystem::remove_all(entry.path());

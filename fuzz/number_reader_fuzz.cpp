@@ -20,6 +20,7 @@
 #include "platform/host_io.h"
 #include "vars/string_space.h"
 #include "vars/variables.h"
+#include "fuzz_support.h"
 
 namespace {
 
@@ -28,9 +29,7 @@ using zz::num::ReadMode;
 using zz::num::ReadResult;
 using zz::num::ValueType;
 
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
+using zz::fuzz::Check;
 
 bool Same(const ReadResult& a, const ReadResult& b) {
   return a.value == b.value && a.length == b.length && a.fault == b.fault && a.error == b.error &&

@@ -11,12 +11,11 @@
 #include "core/startup.h"
 #include "io/print_using.h"
 #include "platform/host_io.h"
+#include "fuzz_support.h"
 
 namespace {
 
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
+using zz::fuzz::Check;
 
 void ScanAll(const uint8_t* format, size_t n) {
   bool plus = false;

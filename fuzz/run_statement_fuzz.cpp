@@ -4,44 +4,37 @@
 // ends when the keys run out. Beyond "no crash, nothing outside the
 // DataArea" it checks the layout invariants between the tables and that
 // the string temporaries stay within their slots.
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "console/keyboard.h"
 #include "core/interpreter.h"
 #include "platform/host_io.h"
+#include "fuzz_support.h"
 
 namespace {
 
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
+using zz::fuzz::Check;
 
-// The files a fuzzed program writes, kills or renames stay in a scratch
-// directory of their own; SHELL and CHDIR, which could reach beyond it,
-// are not fuzzed.
+// The files a fuzzed program writes, kills or renames stay on the scratch
+// drive X:. Not fuzzed: SHELL, which runs host commands, and a quoted name
+// on any other drive.
 bool StaysInScratch(const uint8_t* data, size_t size) {
-  static std::string scratch;
-  static const bool ready = [] {
-    char pattern[] = "/tmp/zz_fuzz_statement_XXXXXX";
-    if (mkdtemp(pattern) == nullptr || chdir(pattern) != 0) return false;
-    scratch = pattern;
-    std::atexit([] {
-      std::error_code ignored;
-      std::filesystem::remove_all(scratch, ignored);
-    });
-    return true;
-  }();
-  if (!ready) std::abort();
-  std::string upper;
-  for (size_t i = 0; i < size; ++i) upper += static_cast<char>(data[i] >= 'a' && data[i] <= 'z' ? data[i] - 32 : data[i]);
-  return upper.find("SHELL") == std::string::npos && upper.find("CHDIR") == std::string::npos;
+  zz::fuzz::ScratchDrive();
+  for (size_t i = 0; i < size; ++i) {
+    auto upper = [&](size_t k) { return static_cast<char>(data[k] >= 'a' && data[k] <= 'z' ? data[k] - 32 : data[k]); };
+    if (i + 5 <= size && upper(i) == 'S' && upper(i + 1) == 'H' && upper(i + 2) == 'E' && upper(i + 3) == 'L' &&
+        upper(i + 4) == 'L') {
+      return false;
+    }
+    if (i + 3 <= size && data[i] == '"' && upper(i + 1) >= 'A' && upper(i + 1) <= 'Z' && upper(i + 1) != 'X' &&
+        data[i + 2] == ':') {
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace
