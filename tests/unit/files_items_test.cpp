@@ -51,7 +51,8 @@ TEST_F(Items, CutAcrossBuffers) {
     Write("ITEMS.TXT", c.file);
     ASSERT_EQ(Open(1, io::kModeInput, "ITEMS.TXT"), 0);
     uint32_t position = 0;
-    for (const auto& [kind, want] : c.reads) {
+    for (const auto& [read_kind, want] : c.reads) {
+      auto kind = read_kind;  // clang 14 cannot capture a structured binding in a lambda
       std::string got;
       ASSERT_EQ(Try([&] {
                   in->streams.current_file = Block(1);
