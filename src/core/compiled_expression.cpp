@@ -696,16 +696,16 @@ class Compiler {
     switch (c) {
       case token::kFor: return For(after);
       case token::kNext: return Next(after);
-      case kLet: return Assignment(after);
+      case token::kLet: return Assignment(after);
       case token::kGoto: return Goto(after);
       case token::kIf: return If(after);
       case token::kGosub: return Gosub(after);
-      case kReturnToken: return IsStatementEnd(d_[after]) && Emit(kGosubReturn, 0, 0);
+      case token::kReturn: return IsStatementEnd(d_[after]) && Emit(kGosubReturn, 0, 0);
       case token::kRem: return EndAt(SkipToLineEnd(in_, after, TextScanner::Mode::Rem));
       case token::kElse: return EndAt(SkipToLineEnd(in_, after, TextScanner::Mode::Code));
       case token::kData: return EndAt(SkipStatement(in_, after, TextScanner::Mode::Data));
       case token::kWhile: return While(after);
-      case kWendToken: return Wend(after);
+      case token::kWend: return Wend(after);
       default: return false;
     }
   }
@@ -833,14 +833,14 @@ class Compiler {
     ConvertConstant(before, type);
     uint16_t end = SkipStatement(in_, to);
     if (!Emit(kForInit, 1, 1, name.type, variable, end)) return false;
-    if (d_[to] != kTo) return false;
+    if (d_[to] != token::kTo) return false;
     Need(8);
     uint16_t stop;
     before = code_.size();
     if (!Expr(static_cast<uint16_t>(to + 1), kind, words, stop) || IsString(kind)) return false;
     Need(words);
     if (!ConvertConstant(before, type) && !Emit(kForceType, 1, 1, name.type)) return false;
-    if (d_[stop] == kStep) {
+    if (d_[stop] == token::kStep) {
       before = code_.size();
       if (!Expr(static_cast<uint16_t>(stop + 1), kind, words, stop) || IsString(kind)) return false;
       Need(words);
@@ -897,12 +897,6 @@ class Compiler {
     if (!IsStatementEnd(d_[at])) return false;
     return Emit(kWend, 0, 0, 0, WendPosition(in_, at), at);
   }
-
-  static constexpr uint8_t kLet = 0x88;
-  static constexpr uint8_t kReturnToken = 0x8E;
-  static constexpr uint8_t kWendToken = 0xB2;
-  static constexpr uint8_t kTo = 0xCC;
-  static constexpr uint8_t kStep = 0xCF;
 
   static constexpr int kMaxParameters = 16;
   static constexpr int kMaxFunctionNesting = 3;
@@ -1205,6 +1199,19 @@ inline void IntegerDivide(Interpreter& in, Slot* top, int16_t a, int16_t b) {
   SetResult(in, top, num::IntDivide(a, b));
 }
 
+// AND, OR, XOR, EQV, IMP, MOD or "\" (the operator token) of two integers.
+inline void Logic(Interpreter& in, Slot* top, uint8_t token, int16_t a, int16_t b) {
+  switch (token) {
+    case 0xEE: SetInt(top, static_cast<int16_t>(a & b)); break;
+    case 0xEF: SetInt(top, static_cast<int16_t>(a | b)); break;
+    case 0xF0: SetInt(top, static_cast<int16_t>(a ^ b)); break;
+    case 0xF1: SetInt(top, static_cast<int16_t>(~(a ^ b))); break;
+    case 0xF2: SetInt(top, static_cast<int16_t>(~a | b)); break;
+    case 0xF3: IntegerModulo(in, top, a, b); break;
+    default: IntegerDivide(in, top, a, b); break;
+  }
+}
+
 // An integer variable used as a subscript (kLoadSub's checks).
 inline uint16_t ElementIndex(const Interpreter& in, uint16_t variable) {
   int16_t s;
@@ -1217,11 +1224,14 @@ inline uint16_t ElementIndex(const Interpreter& in, uint16_t variable) {
   return static_cast<uint16_t>(s);
 }
 
-// Whether top (relation mask) b holds: bit 4 for greater, 2 equal, 1 less.
+// Whether a comparison's outcome (the sign of right - left) is one the
+// relation mask takes: bit 4 for greater, 2 equal, 1 less.
+inline bool MaskHolds(uint8_t mask, int cmp) { return (mask & (cmp > 0 ? 4 : cmp == 0 ? 2 : 1)) != 0; }
+
+// Whether top (relation mask) the integer b holds.
 inline bool Holds(const Slot& top, int16_t b, uint8_t mask) {
   int cmp = top.IsInt() ? (b > top.Int()) - (b < top.Int()) : num::CompareNumbers(NumberOf(top), num::Number(b));
-  uint8_t outcome = cmp > 0 ? 4 : cmp == 0 ? 2 : 1;
-  return (mask & outcome) != 0;
+  return MaskHolds(mask, cmp);
 }
 
 bool SlotIsZero(const Slot& s) { return s.IsInt() ? static_cast<uint16_t>(s.bits) == 0 : NumberOf(s).IsZero(); }
@@ -1358,15 +1368,7 @@ void Execute(Interpreter& in, const CompiledOp* op, Value& result) {
       op_kLogic: {
         int16_t a = top[-1].Int(), b = top[0].Int();
         --top;
-        switch (op->aux) {
-          case 0xEE: SetInt(top, static_cast<int16_t>(a & b)); break;
-          case 0xEF: SetInt(top, static_cast<int16_t>(a | b)); break;
-          case 0xF0: SetInt(top, static_cast<int16_t>(a ^ b)); break;
-          case 0xF1: SetInt(top, static_cast<int16_t>(~(a ^ b))); break;
-          case 0xF2: SetInt(top, static_cast<int16_t>(~a | b)); break;
-          case 0xF3: IntegerModulo(in, top, a, b); break;
-          default: IntegerDivide(in, top, a, b); break;
-        }
+        Logic(in, top, op->aux, a, b);
         ZZ_NEXT();
       }
       op_kPow: {
@@ -1386,8 +1388,7 @@ void Execute(Interpreter& in, const CompiledOp* op, Value& result) {
         } else {
           cmp = num::CompareNumbers(NumberOf(top[-1]), NumberOf(top[0]));
         }
-        uint8_t outcome = cmp > 0 ? 4 : cmp == 0 ? 2 : 1;
-        SetInt(--top, (op->aux & outcome) ? -1 : 0);
+        SetInt(--top, MaskHolds(op->aux, cmp) ? -1 : 0);
         ZZ_NEXT();
       }
       op_kConcat: {
@@ -1514,14 +1515,9 @@ void Execute(Interpreter& in, const CompiledOp* op, Value& result) {
       }
       op_kRelConst:
         arith_right.bits = static_cast<uint16_t>(op->constant.i);
-      relation_with_right: {
-        int16_t b = arith_right.Int();
-        int cmp = top->IsInt() ? (b > top->Int()) - (b < top->Int())
-                               : num::CompareNumbers(NumberOf(*top), num::Number(b));
-        uint8_t outcome = cmp > 0 ? 4 : cmp == 0 ? 2 : 1;
-        SetInt(top, (op->aux & outcome) ? -1 : 0);
+      relation_with_right:
+        SetInt(top, Holds(*top, arith_right.Int(), op->aux) ? -1 : 0);
         ZZ_NEXT();
-      }
       op_kLoadSub: {
         int16_t s;
         std::memcpy(&s, in.data + op->a, 2);
@@ -1814,23 +1810,13 @@ void Execute(Interpreter& in, const CompiledOp* op, Value& result) {
         int16_t a, b;
         std::memcpy(&a, in.data + op->c, 2);
         std::memcpy(&b, in.data + op->a, 2);
-        int cmp = (b > a) - (b < a);
-        uint8_t outcome = cmp > 0 ? 4 : cmp == 0 ? 2 : 1;
-        if (op->aux & outcome) ZZ_NEXT();
+        if (MaskHolds(op->aux, (b > a) - (b < a))) ZZ_NEXT();
         op += op->b;
         goto* kLabels[op->code];
       }
       op_kLogicConst: {
         int16_t a = top->Int(), b = op->constant.i;
-        switch (op->aux) {
-          case 0xEE: SetInt(top, static_cast<int16_t>(a & b)); break;
-          case 0xEF: SetInt(top, static_cast<int16_t>(a | b)); break;
-          case 0xF0: SetInt(top, static_cast<int16_t>(a ^ b)); break;
-          case 0xF1: SetInt(top, static_cast<int16_t>(~(a ^ b))); break;
-          case 0xF2: SetInt(top, static_cast<int16_t>(~a | b)); break;
-          case 0xF3: IntegerModulo(in, top, a, b); break;
-          default: IntegerDivide(in, top, a, b); break;
-        }
+        Logic(in, top, op->aux, a, b);
         ZZ_NEXT();
       }
       op_kFnBegin: {

@@ -24,7 +24,7 @@ class LoopScanner {
         data_(in.data),
         kind_(kind),
         open_(kind == LoopKind::For ? token::kFor : token::kWhile),
-        close_(kind == LoopKind::For ? token::kNext : kWend),
+        close_(kind == LoopKind::For ? token::kNext : token::kWend),
         line_(in.CurrentLine()) {}
 
   LoopEnd Run(uint16_t from) {
@@ -45,7 +45,6 @@ class LoopScanner {
   }
 
  private:
-  static constexpr uint8_t kWend = 0xB2;
 
   uint16_t SkipBlanks(uint16_t p) const {
     while (IsBlank(data_[p])) p = static_cast<uint16_t>(p + 1);

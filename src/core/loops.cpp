@@ -20,8 +20,6 @@ namespace zz::core {
 
 namespace {
 
-constexpr uint8_t kTo = 0xCC;
-constexpr uint8_t kStep = 0xCF;
 
 // Four bytes at a time, as the variable's value is read and written
 // elsewhere: two word accesses over a value just stored whole (or the
@@ -182,12 +180,12 @@ void StatementFor(Interpreter& in) {
 
   CheckStackRoom(in, 8);
   in.CurrentChar();
-  in.Expect(kTo);
+  in.Expect(token::kTo);
   if (v.type != ValueType::Integer && v.type != ValueType::Single) Fail(ErrorCode::TypeMismatch);
   num::Number limit = LoopValue(in, EvaluateExpression(in), v.type);
   num::Number step = v.type == ValueType::Integer ? num::Number(int16_t{1})
                                                   : num::Number(num::IntToSingle(1));
-  if (in.CurrentChar() == kStep) {
+  if (in.CurrentChar() == token::kStep) {
     in.NextChar();
     step = LoopValue(in, EvaluateExpression(in), v.type);
   }
