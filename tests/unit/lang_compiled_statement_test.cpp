@@ -12,6 +12,7 @@
 #include <string>
 
 #include "core/compiled_expression.h"
+#include "compiled_twin.h"
 #include "core/direct_mode.h"
 #include "core/interpreter.h"
 #include "core/startup.h"
@@ -20,25 +21,14 @@
 namespace zz::testing {
 namespace {
 
-struct Twin {
-  explicit Twin(bool compile) : host("", true, false), in(host) {
-    core::Startup(in, {});
-    in.eval.compiled.enabled = compile;
-  }
-  void Enter(const std::string& line) {
-    try {
-      core::EnterLine(in, line);
-    } catch (const ReturnToDirectMode&) {
-    }
-  }
+struct Twin : CompilingTwin {
+  using CompilingTwin::CompilingTwin;
   // Enters every line of the text (the program and direct statements).
   void Type(const std::string& text) {
     std::istringstream lines(text);
     std::string line;
     while (std::getline(lines, line)) Enter(line);
   }
-  platform::MemoryHostIo host;
-  Interpreter in;
 };
 
 void ExpectSameState(Twin& c, Twin& i, const std::string& where) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "compiled_twin.h"
 #include "core/direct_mode.h"
 #include "core/evaluator.h"
 #include "core/interpreter.h"
@@ -20,17 +21,8 @@
 namespace zz::testing {
 namespace {
 
-struct Twin {
-  explicit Twin(bool compile) : host("", true, false), in(host) {
-    core::Startup(in, {});
-    in.eval.compiled.enabled = compile;
-  }
-  void Enter(const std::string& line) {
-    try {
-      core::EnterLine(in, line);
-    } catch (const ReturnToDirectMode&) {
-    }
-  }
+struct Twin : CompilingTwin {
+  using CompilingTwin::CompilingTwin;
   // One evaluation of the crunched expression: a description of its value
   // or error.
   std::string Evaluate() {
@@ -61,8 +53,6 @@ struct Twin {
       return "error " + std::to_string(e.code());
     }
   }
-  platform::MemoryHostIo host;
-  Interpreter in;
 };
 
 const char* const kSetup =
@@ -70,7 +60,8 @@ const char* const kSetup =
 
 const char* const kExpressions[] = {
     "1+2*3-4/5", "A%+B%*A%", "A!*B#-A%", "32767+A%", "-32768-A%", "A%*20000", "-A%", "-(&H8000)",
-    "7\\2 MOD 3", "(-32767-1)\\-1", "(-32767-1) MOD -1", "-7 MOD 3+7 MOD -3", "-7\\2+A%\\-2", "A% MOD B%", "A% MOD 0", "A%\\0", "3 IMP 5 EQV 1 XOR 2 OR 4 AND 6", "NOT A%=B%", "1<2<3",
+    "7\\2 MOD 3", "(-32767-1)\\-1", "(-32767-1) MOD -1", "-7 MOD 3+7 MOD -3", "-7\\2+A%\\-2", "A% MOD B%",
+    "A% MOD 0", "A%\\0", "3 IMP 5 EQV 1 XOR 2 OR 4 AND 6", "NOT A%=B%", "1<2<3",
     "A%>=B%", "A!<>A%", "X$<Y$", "X$=\"ABC\"", "X$+Y$+\"LIT\"",
     "LEFT$(X$,2)+MID$(Y$,2,1)+RIGHT$(X$,1)+MID$(X$,2)", "INSTR(X$,\"B\")", "INSTR(2,X$+Y$,\"C\")",
     "LEN(STRING$(5,\"Q\"))+ASC(X$)", "STRING$(3,65)", "A(3)+B(1,2)", "A(I%)+A(I%+1)", "A(11)",
@@ -78,7 +69,8 @@ const char* const kExpressions[] = {
     "SQR(-1)", "RND", "RND(1)+RND(0)", "RND(-5)", "CHR$(65)+STR$(12)+HEX$(255)+OCT$(9)+SPACE$(2)",
     "VAL(\"12.5\")", "VAL(X$)", "FRE(0)", "FRE(\"\")", "FRE(X$)", "ERR+ERL", "1E38*10*10",
     "EXP(89)+1", "CINT(A!)", "CINT(40000)", "INT(-2.5)+FIX(-3.7)+ABS(-3)+SGN(-2)", "SIN(1)*COS(1)",
-    "TAN(1)/ATN(1)", "LOG(10)", "SQR(B#)+SIN(B#)+EXP(-A%)", "COS(1E+38*10)", "ATN(A%)^2+TAN(C!)", "EXP(B#*1000)", "LOG(-A%)", "LOG(0)", "CSNG(1#/3)", "CDBL(A!)", "C$(2)+\"Z\"", "Q(1,1)+Q(2,2)",
+    "TAN(1)/ATN(1)", "LOG(10)", "SQR(B#)+SIN(B#)+EXP(-A%)", "COS(1E+38*10)", "ATN(A%)^2+TAN(C!)",
+    "EXP(B#*1000)", "LOG(-A%)", "LOG(0)", "CSNG(1#/3)", "CDBL(A!)", "C$(2)+\"Z\"", "Q(1,1)+Q(2,2)",
     "MISSING+1", "MISSING$+\"A\"", "(((1)))", "LEFT$(X$,256)", "MID$(X$,0)", "MID$(X$,1,-1)",
     "INSTR(0,X$,Y$)", "X$+1", "1+X$", "A%+", "A% AND X$", "\"A\"+(\"B\"+(\"C\"+(\"D\"+(\"E\"+(\"F\"+"
     "(\"G\"+(\"H\"+(\"I\"+(\"J\"+\"K\")))))))))",
