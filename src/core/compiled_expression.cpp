@@ -1706,11 +1706,7 @@ void Execute(Interpreter& in, const CompiledOp* op, Value& result) {
       }
       op_kWend: {
         // WEND's search for its WHILE's record (FOR records above it go).
-        uint16_t at = x.stack_pointer;
-        for (uint8_t kind; (kind = FrameKind(in, at)) == kForMarker;) at = static_cast<uint16_t>(at + kForFrameSize);
-        if (FrameKind(in, at) != kWhileMarker || in.ReadWord(static_cast<uint16_t>(at + kWhileWendPosition)) != op->a) {
-          Fail(ErrorCode::WendWithoutWhile);
-        }
+        uint16_t at = FindWhileFrame(in, op->a);
         // Its condition compiled with the WHILE: run it from there, with the
         // WHILE's line current, as WEND evaluates it.
         uint16_t condition = in.ReadWord(static_cast<uint16_t>(at + kWhileCondition));

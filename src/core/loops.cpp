@@ -223,19 +223,30 @@ void StatementNext(Interpreter& in) {
   }
 }
 
+namespace {
+
+// The first record from `at` up that is not a FOR loop's.
+uint16_t SkipForFrames(const Interpreter& in, uint16_t at) {
+  while (FrameKind(in, at) == kForMarker) at = static_cast<uint16_t>(at + kForFrameSize);
+  return at;
+}
+
+bool IsWhileFrameOf(const Interpreter& in, uint16_t at, uint16_t wend_position) {
+  return FrameKind(in, at) == kWhileMarker &&
+         in.ReadWord(static_cast<uint16_t>(at + kWhileWendPosition)) == wend_position;
+}
+
+}  // namespace
+
+uint16_t FindWhileFrame(const Interpreter& in, uint16_t wend_position) {
+  uint16_t at = SkipForFrames(in, in.exec.stack_pointer);
+  if (!IsWhileFrameOf(in, at, wend_position)) Fail(ErrorCode::WendWithoutWhile);
+  return at;
+}
+
 void EnterWhileLoop(Interpreter& in, uint16_t condition, uint16_t wend_position) {
-  uint16_t at = in.exec.stack_pointer;
-  for (;;) {
-    uint8_t kind = FrameKind(in, at);
-    if (kind == kForMarker) {
-      at = static_cast<uint16_t>(at + kForFrameSize);
-      continue;
-    }
-    if (kind == kWhileMarker && in.ReadWord(static_cast<uint16_t>(at + kWhileWendPosition)) == wend_position) {
-      in.exec.stack_pointer = static_cast<uint16_t>(at + kWhileFrameSize);
-    }
-    break;
-  }
+  uint16_t at = SkipForFrames(in, in.exec.stack_pointer);
+  if (IsWhileFrameOf(in, at, wend_position)) in.exec.stack_pointer = static_cast<uint16_t>(at + kWhileFrameSize);
   CheckStackRoom(in, 4);
   in.Push(in.CurrentLine());
   in.Push(condition);
@@ -271,18 +282,7 @@ uint16_t WendPosition(const Interpreter& in, uint16_t end) {
 }
 
 void WendAt(Interpreter& in, uint16_t position) {
-  uint16_t at = in.exec.stack_pointer;
-  for (;;) {
-    uint8_t kind = FrameKind(in, at);
-    if (kind == kForMarker) {
-      at = static_cast<uint16_t>(at + kForFrameSize);
-      continue;
-    }
-    if (kind != kWhileMarker || in.ReadWord(static_cast<uint16_t>(at + kWhileWendPosition)) != position) {
-      Fail(ErrorCode::WendWithoutWhile);
-    }
-    break;
-  }
+  uint16_t at = FindWhileFrame(in, position);
   in.exec.stack_pointer = at;
   uint16_t wend_line = in.CurrentLine();
   uint16_t end = in.exec.text_pointer;

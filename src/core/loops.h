@@ -37,6 +37,9 @@ void EnterWhileLoop(Interpreter& in, uint16_t condition, uint16_t wend_position)
 void LeaveWhileLoop(Interpreter& in, uint16_t wend_position, uint16_t wend_line);
 // WEND: the position its WhileFrame names, from its statement's end.
 uint16_t WendPosition(const Interpreter& in, uint16_t end);
+// WEND: the record of its WHILE, above any FOR records ("WEND without
+// WHILE" if there is none).
+uint16_t FindWhileFrame(const Interpreter& in, uint16_t wend_position);
 // WEND after its syntax check, with the text pointer on its statement's end.
 void WendAt(Interpreter& in, uint16_t position);
 
