@@ -13,6 +13,7 @@
 #include "io/stream.h"
 #include "numeric/math_functions.h"
 #include "numeric/number_convert.h"
+#include "numeric/number_text.h"
 #include "numeric/number_ops.h"
 #include "vars/string_functions.h"
 #include "vars/string_space.h"
@@ -466,6 +467,15 @@ Value& EvaluateParenthesized(Interpreter& in) {
 int16_t EvaluateInteger(Interpreter& in) { return IntegerOf(EvaluateExpression(in)); }
 
 uint8_t EvaluateByte(Interpreter& in) { return ByteOf(EvaluateExpression(in)); }
+
+uint16_t EvaluateUnsignedWord(Interpreter& in) {
+  Value& v = EvaluateExpression(in);
+  RequireNumber(v);
+  if (v.number.IsInteger()) return static_cast<uint16_t>(v.number.i);
+  num::PatternResult p = num::BitPattern(v.number);
+  if (p.error != 0) RaiseCode(p.error);
+  return p.value;
+}
 
 uint16_t EvaluateString(Interpreter& in) {
   Value& v = EvaluateExpression(in);

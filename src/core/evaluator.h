@@ -43,6 +43,10 @@ Value& EvaluateParenthesized(Interpreter& in);
 int16_t EvaluateInteger(Interpreter& in);
 // An integer 0..255 ("Illegal function call" outside).
 uint8_t EvaluateByte(Interpreter& in);
+// An unsigned 16-bit value, as addresses and sizes are given: -32768..-1
+// stand for 32768..65535, which are also taken as they are; other values
+// go through CINT ("Overflow").
+uint16_t EvaluateUnsignedWord(Interpreter& in);
 // An expression that must be a string ("Type mismatch"); its descriptor.
 uint16_t EvaluateString(Interpreter& in);
 

@@ -265,15 +265,6 @@ void DeleteRange(Interpreter& in, uint16_t& first, uint16_t& after) {
   if (first >= after) Fail(ErrorCode::IllegalFunctionCall);
 }
 
-uint16_t AddressOperand(Interpreter& in) {
-  core::Value& v = core::EvaluateExpression(in);
-  core::RequireNumber(v);
-  if (v.number.IsInteger()) return static_cast<uint16_t>(v.number.i);
-  num::PatternResult p = num::BitPattern(v.number);
-  if (p.error != 0) throw BasicError(static_cast<uint8_t>(p.error));
-  return p.value;
-}
-
 bool TakeWord(Interpreter& in, const char* word) {
   in.CurrentChar();
   if (in.OnConstant()) return false;
@@ -311,7 +302,7 @@ void StatementChain(Interpreter& in) {
   if (in.CurrentChar() == ',' && !in.OnConstant()) {
     uint8_t c = in.NextChar();
     if (!(c == ',' && !in.OnConstant()) && !Interpreter::IsEndOfStatement(c)) {
-      chain.start_line = AddressOperand(in);
+      chain.start_line = core::EvaluateUnsignedWord(in);
     }
     if (in.CurrentChar() == ',' && !in.OnConstant()) {
       in.NextChar();

@@ -29,17 +29,6 @@ bool LetterOption(Interpreter& in, uint8_t letter) {
   return true;
 }
 
-// An offset or length: 16 bits unsigned, as memory addresses are given
-// (32768 to 65535 taken as they are, -32768 to -1 standing for them).
-uint16_t AddressOperand(Interpreter& in) {
-  core::Value& v = core::EvaluateExpression(in);
-  core::RequireNumber(v);
-  if (v.number.IsInteger()) return static_cast<uint16_t>(v.number.i);
-  num::PatternResult p = num::BitPattern(v.number);
-  if (p.error != 0) throw BasicError(static_cast<uint8_t>(p.error));
-  return p.value;
-}
-
 // The segment DEF SEG selected. DEF SEG itself comes with the machine
 // access statements; until then the segment is its default, the
 // interpreter's data segment.
@@ -79,9 +68,9 @@ void StatementSave(Interpreter& in) {
 void StatementBsave(Interpreter& in) {
   std::string name = StringOperand(in);
   in.Expect(',');
-  uint16_t offset = AddressOperand(in);
+  uint16_t offset = core::EvaluateUnsignedWord(in);
   in.Expect(',');
-  uint16_t length = AddressOperand(in);
+  uint16_t length = core::EvaluateUnsignedWord(in);
   RequireEnd(in);
   SaveMemoryImage(in, name, CurrentSegment(in), offset, length);
   EndOfStatementReset(in);
@@ -93,7 +82,7 @@ void StatementBload(Interpreter& in) {
   uint16_t offset = 0;
   if (in.CurrentChar() == ',' && !in.OnConstant()) {
     in.NextChar();
-    offset = AddressOperand(in);
+    offset = core::EvaluateUnsignedWord(in);
     offset_given = true;
   }
   RequireEnd(in);

@@ -503,23 +503,6 @@ void StatementDefInt(Interpreter& in) { DefineTypes(in, ValueType::Integer); }
 void StatementDefSng(Interpreter& in) { DefineTypes(in, ValueType::Single); }
 void StatementDefDbl(Interpreter& in) { DefineTypes(in, ValueType::Double); }
 
-namespace {
-
-// An unsigned 16-bit CLEAR argument: -32768..-1 stand for 32768..65535.
-uint16_t UnsignedArgument(Interpreter& in) {
-  core::Value& v = core::EvaluateExpression(in);
-  core::RequireNumber(v);
-  if (!v.number.IsInteger()) {
-    // 32768..65535 are taken as they are; other values go through CINT.
-    num::PatternResult p = num::BitPattern(v.number);
-    if (p.error != 0) throw BasicError(static_cast<uint8_t>(p.error));
-    return p.value;
-  }
-  return static_cast<uint16_t>(v.number.i);
-}
-
-}  // namespace
-
 void StatementClear(Interpreter& in) {
   io::CloseAll(in);
   uint8_t c = in.CurrentChar();
@@ -536,7 +519,7 @@ void StatementClear(Interpreter& in) {
   uint32_t top = in.StackTop();
   uint32_t stack = uint32_t{in.StackTop()} - in.StackLimit();
   if (c != ',') {
-    top = UnsignedArgument(in);
+    top = core::EvaluateUnsignedWord(in);
     if (top == 0) Fail(ErrorCode::IllegalFunctionCall);
     if (top > in.MemoryTop()) Fail(ErrorCode::OutOfMemory);
     c = in.CurrentChar();
@@ -544,7 +527,7 @@ void StatementClear(Interpreter& in) {
   if (c == ',') {
     c = in.NextChar();
     if (Interpreter::IsEndOfStatement(c)) Fail(ErrorCode::SyntaxError);
-    stack = UnsignedArgument(in);
+    stack = core::EvaluateUnsignedWord(in);
     if (stack == 0) Fail(ErrorCode::IllegalFunctionCall);
     c = in.CurrentChar();
   }
