@@ -64,14 +64,24 @@ DeviceName ParseDeviceName(std::string_view name) {
   Fail(ErrorCode::BadFileName);
 }
 
-DiskPath BuildPath(Interpreter&, std::string_view name, const DeviceName& device, bool program_file,
-                   bool whole_name) {
+namespace {
+
+// A path begun with the device's drive ("X:"), the current one if none.
+DiskPath OnDrive(const DeviceName& device) {
   DiskPath out;
   int drive = device.device_number;
   if (drive <= 0) drive = DosGetCurrentDrive() + 1;
   out.drive = static_cast<uint8_t>(drive);
   out.path.push_back(static_cast<char>('A' + drive - 1));
   out.path.push_back(':');
+  return out;
+}
+
+}  // namespace
+
+DiskPath BuildPath(Interpreter&, std::string_view name, const DeviceName& device, bool program_file,
+                   bool whole_name) {
+  DiskPath out = OnDrive(device);
 
   std::string_view rest = name.substr(device.rest);
   size_t zero = rest.find('\0');
@@ -118,12 +128,7 @@ DiskPath BuildCommandPath(Interpreter& in, std::string_view name, const DeviceNa
   for (char ch : rest) {
     if (static_cast<uint8_t>(ch) < 32) Fail(ErrorCode::BadFileName);
   }
-  DiskPath out;
-  int drive = device.device_number;
-  if (drive <= 0) drive = DosGetCurrentDrive() + 1;
-  out.drive = static_cast<uint8_t>(drive);
-  out.path.push_back(static_cast<char>('A' + drive - 1));
-  out.path.push_back(':');
+  DiskPath out = OnDrive(device);
   out.path.append(rest);
   out.empty_leaf = leaf.empty();
   for (char& c : out.name11) c = ' ';
