@@ -14,6 +14,7 @@
 #include "core/tokenizer.h"
 #include "platform/host_io.h"
 #include "vars/string_space.h"
+#include "compiled_twin.h"
 #include "fuzz_support.h"
 
 namespace {
@@ -21,18 +22,8 @@ namespace {
 using zz::Interpreter;
 using zz::fuzz::Check;
 
-struct Twin {
-  explicit Twin(bool compile) : host("", true, false), in(host) {
-    zz::core::Startup(in, {});
-    in.eval.compiled.enabled = compile;
-  }
-  void Enter(const std::string& line) {
-    try {
-      zz::core::EnterLine(in, line);
-    } catch (const zz::ReturnToDirectMode&) {
-    } catch (const zz::BasicError&) {
-    }
-  }
+struct Twin : zz::fuzz::CompilingTwin {
+  using CompilingTwin::CompilingTwin;
   // One evaluation: a description of the value or the error.
   std::string Run(bool assignment) {
     in.exec.text_pointer = zz::core::layout::kCrunchBuffer;
@@ -58,8 +49,6 @@ struct Twin {
       return "error " + std::to_string(e.code());
     }
   }
-  zz::platform::MemoryHostIo host;
-  Interpreter in;
 };
 
 }  // namespace

@@ -17,28 +17,14 @@
 #include "core/interpreter.h"
 #include "core/startup.h"
 #include "platform/host_io.h"
+#include "compiled_twin.h"
 #include "fuzz_support.h"
 
 namespace {
 
 using zz::fuzz::Check;
 
-struct Twin {
-  explicit Twin(bool compile) : host("", true, false), in(host) {
-    zz::core::Startup(in, {});
-    in.eval.compiled.enabled = compile;
-  }
-  void Enter(const std::string& line) {
-    try {
-      zz::core::EnterLine(in, line);
-    } catch (const zz::ReturnToDirectMode&) {
-    } catch (const zz::ExitInterpreter&) {
-    } catch (const zz::BasicError&) {
-    }
-  }
-  zz::platform::MemoryHostIo host;
-  zz::Interpreter in;
-};
+using Twin = zz::fuzz::CompilingTwin;
 
 void Compare(Twin& c, Twin& i) {
   Check(c.host.output() == i.host.output());
