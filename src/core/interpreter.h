@@ -20,7 +20,10 @@
 #include "core/loop_scan_cache.h"
 #include "io/stream.h"
 #include "platform/address_space.h"
+#include "platform/frontend.h"
 #include "platform/host_io.h"
+#include "platform/io_ports.h"
+#include "screen/video_driver.h"
 #include "vars/variable_state.h"
 
 static_assert(std::endian::native == std::endian::little, "the DataArea is read as host words");
@@ -271,6 +274,12 @@ class Interpreter {
   io::StreamState streams;
   console::ConsoleState console;
   console::KeyboardState keyboard;
+  screen::ScreenState screen;
+  // --- the emulated PC's devices beyond memory ---
+  platform::PortSpace ports;
+  // What shows the display and feeds keys; nullptr when none (batch runs,
+  // headless tests).
+  platform::Frontend* frontend = nullptr;
   // Set (by interrupt-like sources) when the statement loop must poll.
   std::atomic<uint8_t> event_flag{0};
   // Standard input / output are something other than the console.
