@@ -6,6 +6,8 @@
 #include "console/cp437.h"
 #include "core/interpreter.h"
 #include "core/startup.h"
+#include "platform/bios.h"
+#include "platform/frontend.h"
 #include "platform/host_io.h"
 
 namespace zz::console {
@@ -181,6 +183,23 @@ bool TakeExpansionKey(Interpreter& in, Key& key) {
   return false;
 }
 
+// The attached frontend: the display is brought up to date (at once when
+// `now`), and the keys typed there arrive as from the keyboard hardware.
+void PollFrontend(Interpreter& in, bool now) {
+  platform::Frontend& fe = *in.frontend;
+  fe.Refresh(in.memory, now);
+  std::vector<platform::HostKey> keys;
+  fe.TakeKeys(keys);
+  for (const platform::HostKey& k : keys) {
+    in.memory.Write(platform::kBiosDataSegment, platform::bda::kShiftState, k.shift);
+    KeyStroke stroke{k.ascii, k.scan, 0};
+    if (k.shift & platform::shift::kCtrl) stroke.flags |= KeyStroke::kCtrl;
+    if (k.ctrl_break) stroke.flags |= KeyStroke::kBreak;
+    KeyboardInterrupt(in, stroke);
+  }
+  if (fe.CloseRequested()) core::EndAsSystem(in);
+}
+
 }  // namespace
 
 const char* const kKeyScriptHelp =
@@ -273,6 +292,7 @@ bool KeyboardPoll(Interpreter& in, bool key_wanted) {
   if (in.host.TakeInterrupt()) {
     KeyboardInterrupt(in, KeyStroke{0, 0x46, KeyStroke::kCtrl | KeyStroke::kBreak});
   }
+  if (in.frontend != nullptr) PollFrontend(in, false);
   PressScriptedKey(in, key_wanted);
   if (kb.break_occurred) {
     kb.break_occurred = false;
@@ -304,6 +324,11 @@ std::optional<Key> ReadKey(Interpreter& in) {
         if (ScriptActive(in)) {
           if (!ScriptRemaining(in)) core::EndAsSystem(in);
           continue;  // the poll presses the next key
+        }
+        if (in.frontend != nullptr) {
+          PollFrontend(in, true);
+          if (kb.buffer_count == 0 && !kb.break_occurred) in.frontend->WaitForInput(100);
+          continue;
         }
         // A terminal read by bytes (used until the full-screen editor).
         int b = in.host.ReadInputByte();
