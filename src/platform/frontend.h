@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/wake_flags.h"
+
 namespace zz::platform {
 
 class AddressSpace;
@@ -39,8 +41,17 @@ constexpr uint8_t kCapsLock = 0x40;
 constexpr uint8_t kInsert = 0x80;
 }  // namespace shift
 
-// The event-flag bit a frontend sets to make the statement loop poll it.
-constexpr uint8_t kWakeFrontend = 0x04;
+// Joystick and light pen as a frontend can offer them (a game controller,
+// the mouse in the window).
+struct PointerState {
+  bool joystick_present = false;
+  uint8_t stick[4] = {};   // A x, A y, B x, B y, 1-200 with the centre near 100
+  uint8_t buttons = 0;     // bit n: trigger n (A1, B1, A2, B2) held
+  uint8_t pressed = 0;     // bit n: trigger n pressed since the last read
+  bool pen_present = false;
+  bool pen_down = false;
+  uint16_t pen_x = 0, pen_y = 0;  // pixel of the displayed mode
+};
 
 class Frontend {
  public:
@@ -67,6 +78,8 @@ class Frontend {
   virtual void WaitForInput(int timeout_ms) = 0;
   // The user closed the window: the interpreter ends as SYSTEM does.
   virtual bool CloseRequested() const { return false; }
+  // Joystick and pen as they are now; `pressed` bits are cleared by the read.
+  virtual void ReadPointers(PointerState& state) { state = PointerState{}; }
   // The flag the frontend ORs kWakeFrontend into when keys wait or a redraw
   // is due (nullptr: stop).
   virtual void SetWakeFlag(std::atomic<uint8_t>* flag) = 0;
