@@ -180,6 +180,9 @@ struct HostSetup {
   // Keystrokes to type instead of reading standard input (--keys).
   bool use_key_script = false;
   std::vector<console::KeyStroke> key_script;
+  // Where to write the displayed page when the interpreter ends
+  // (--dump-screen); empty: nowhere.
+  std::string dump_screen;
 };
 
 class Interpreter {
