@@ -249,7 +249,7 @@ void EndAsSystem(Interpreter& in) {
 }
 
 void StatementSystem(Interpreter& in) {
-  if (!Interpreter::IsEndOfStatement(in.CurrentChar())) return;
+  in.ExpectStatementEnd();
   EndAsSystem(in);
 }
 
