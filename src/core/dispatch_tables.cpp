@@ -10,6 +10,7 @@
 #include "core/functions.h"
 #include "core/interpreter.h"
 #include "core/loops.h"
+#include "core/machine_access.h"
 #include "core/startup.h"
 #include "core/statement_loop.h"
 #include "io/chain.h"
@@ -53,13 +54,13 @@ const std::array<StatementHandler, kLastStatement - kFirstStatement + 1> kStatem
     StatementList,    // 93 LIST
     StatementNew,     // 94 NEW
     StatementOn,      // 95 ON
-    NotBuilt,         // 96 WAIT
+    StatementWait,    // 96 WAIT
     StatementDef,     // 97 DEF
-    NotBuilt,         // 98 POKE
+    StatementPoke,    // 98 POKE
     StatementCont,    // 99 CONT
     NoStatement,      // 9A
     NoStatement,      // 9B
-    NotBuilt,         // 9C OUT
+    StatementOut,     // 9C OUT
     io::StatementLprint,  // 9D LPRINT
     StatementLlist,   // 9E LLIST
     NoStatement,      // 9F
@@ -82,7 +83,7 @@ const std::array<StatementHandler, kLastStatement - kFirstStatement + 1> kStatem
     StatementLine,    // B0 LINE
     StatementWhile,   // B1 WHILE
     StatementWend,    // B2 WEND
-    NotBuilt,         // B3 CALL
+    StatementCall,    // B3 CALL
     NoStatement,      // B4
     NoStatement,      // B5
     NoStatement,      // B6
@@ -142,7 +143,7 @@ const std::array<StatementHandler, kLastSecondStatement - kFirstSecondStatement 
         NotBuilt,         // FE 9E PMAP
         screen::StatementPalette,  // FE 9F PALETTE
         screen::StatementLcopy,  // FE A0 LCOPY
-        NotBuilt,         // FE A1 CALLS
+        StatementCalls,   // FE A1 CALLS
 };
 
 const StatementHandler kPenStatement = NotBuilt;
@@ -152,8 +153,8 @@ const StatementHandler kImplicitLet = ImplicitLet;
 
 const FunctionHandler kInputFunction = io::FunctionInputString;
 const FunctionHandler kScreenFunction = NotBuilt;
-const FunctionHandler kUsrFunction = NotBuilt;
-const FunctionHandler kVarptrFunction = NotBuilt;
+const FunctionHandler kUsrFunction = FunctionUsr;
+const FunctionHandler kVarptrFunction = FunctionVarptr;
 const FunctionHandler kCsrlinFunction = NotBuilt;
 const FunctionHandler kPointFunction = NotBuilt;
 const FunctionHandler kInkeyFunction = NotBuilt;
@@ -174,14 +175,14 @@ const std::array<FunctionHandler, kLastFunction - kFirstFunction + 1> kFunctionT
     FunctionTan,          // FF 8D TAN
     FunctionAtn,          // FF 8E ATN
     vars::FunctionFre,    // FF 8F FRE
-    NotBuilt,  // FF 90 INP
+    FunctionInp,          // FF 90 INP
     NotBuilt,  // FF 91 POS
     vars::FunctionLen,    // FF 92 LEN
     FunctionStr,          // FF 93 STR$
     FunctionVal,          // FF 94 VAL
     vars::FunctionAsc,    // FF 95 ASC
     vars::FunctionChr,    // FF 96 CHR$
-    NotBuilt,  // FF 97 PEEK
+    FunctionPeek,         // FF 97 PEEK
     vars::FunctionSpace,  // FF 98 SPACE$
     FunctionOct,          // FF 99 OCT$
     FunctionHex,          // FF 9A HEX$

@@ -18,6 +18,7 @@
 #include "core/error_codes.h"
 #include "core/eval_state.h"
 #include "core/loop_scan_cache.h"
+#include "core/machine_state.h"
 #include "io/stream.h"
 #include "platform/address_space.h"
 #include "platform/frontend.h"
@@ -282,6 +283,7 @@ class Interpreter {
   console::ConsoleState console;
   console::KeyboardState keyboard;
   screen::ScreenState screen;
+  core::MachineState machine;
   // --- the emulated PC's devices beyond memory ---
   platform::PortSpace ports;
   // What shows the display and feeds keys; nullptr when none (batch runs,

@@ -11,6 +11,7 @@
 #include "core/run_control.h"
 #include "core/tokenizer.h"
 #include "io/file_table.h"
+#include "core/machine_access.h"
 #include "io/program_files.h"
 #include "io/stream.h"
 #include "numeric/number_text.h"
@@ -216,6 +217,7 @@ bool Startup(Interpreter& in, const std::vector<std::string>& tail) {
   screen::ScreenInit(in);
   console::ConsoleInit(in);
   console::KeyboardInit(in);
+  MachineInit(in);
   io::StreamInit(in);
   in.exec = ExecState{};
   in.program = ProgramState{};
