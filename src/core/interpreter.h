@@ -18,6 +18,7 @@
 #include "core/error_codes.h"
 #include "core/eval_state.h"
 #include "core/loop_scan_cache.h"
+#include "io/printers.h"
 #include "io/stream.h"
 #include "platform/address_space.h"
 #include "platform/frontend.h"
@@ -180,6 +181,10 @@ struct HostSetup {
   // Keystrokes to type instead of reading standard input (--keys).
   bool use_key_script = false;
   std::vector<console::KeyStroke> key_script;
+  // Host mappings of the printers (--lpt1=...) and serial ports
+  // (--com1=...); empty: the default.
+  std::string printer_targets[3];
+  std::string serial_targets[4];
 };
 
 class Interpreter {
@@ -272,6 +277,7 @@ class Interpreter {
   core::LoopScanCache loop_scans;
   vars::VariableState vars;
   io::StreamState streams;
+  io::PrinterState printers;
   console::ConsoleState console;
   console::KeyboardState keyboard;
   screen::ScreenState screen;
