@@ -53,9 +53,17 @@ void SendCounted(Interpreter& in, int printer, uint8_t c, bool random_unlimited)
   }
   bool after_cr = p.last_was_carriage_return;
   p.last_was_carriage_return = c == kCarriageReturn;
-  if (!(c == kLineFeed && after_cr)) RaiseStatus(PrinterSend(in, printer, c));
+  uint8_t status = 0;
+  if (!(c == kLineFeed && after_cr)) status = PrinterSend(in, printer, c);
   // A random file with no width limit prints the bare CR, for overprinting.
-  if (c == kCarriageReturn && !random_unlimited) RaiseStatus(PrinterSend(in, printer, kLineFeed));
+  if (status == 0 && c == kCarriageReturn && !random_unlimited) status = PrinterSend(in, printer, kLineFeed);
+  if (status != 0) {
+    // The printer did not take the line: the prompt and END must not try
+    // to end it again, raising the same error once more.
+    p.column = 0;
+    p.last_was_carriage_return = false;
+    RaiseStatus(status);
+  }
 }
 
 void PrinterWrite(Interpreter& in, uint16_t block, uint8_t c) {
@@ -141,6 +149,7 @@ void PrinterClose(Interpreter& in, uint16_t block) {
     }
   }
   if (printer == 0 && in.printers.lpt[0].column != 0) return;
+  in.host.Flush();
   FileSafetyGuard guard;
   std::string message = in.printers.host[printer].EndJob();
   if (!message.empty()) std::fprintf(stderr, "zezizav: %s\n", message.c_str());
@@ -177,6 +186,8 @@ uint8_t PrinterSend(Interpreter& in, int printer, uint8_t c) {
 void ClosePrinterHandles(Interpreter& in) {
   for (platform::HostPrinter& host : in.printers.host) {
     if (!host.job_open()) continue;
+    // A message about the job comes after what the console showed before it.
+    in.host.Flush();
     FileSafetyGuard guard;
     std::string message = host.EndJob();
     if (!message.empty()) std::fprintf(stderr, "zezizav: %s\n", message.c_str());
