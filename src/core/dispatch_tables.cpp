@@ -20,6 +20,7 @@
 #include "core/user_functions.h"
 #include "io/print.h"
 #include "io/print_using.h"
+#include "io/printers.h"
 #include "io/random_files.h"
 #include "io/write.h"
 #include "screen/video_driver.h"
@@ -186,7 +187,7 @@ const std::array<FunctionHandler, kLastFunction - kFirstFunction + 1> kFunctionT
     vars::FunctionSpace,  // FF 98 SPACE$
     FunctionOct,          // FF 99 OCT$
     FunctionHex,          // FF 9A HEX$
-    NotBuilt,  // FF 9B LPOS
+    io::FunctionLpos,  // FF 9B LPOS
     FunctionCint,         // FF 9C CINT
     FunctionCsng,         // FF 9D CSNG
     FunctionCdbl,         // FF 9E CDBL

@@ -19,6 +19,7 @@
 #include "core/eval_state.h"
 #include "core/loop_scan_cache.h"
 #include "core/machine_state.h"
+#include "io/printers.h"
 #include "io/stream.h"
 #include "platform/address_space.h"
 #include "platform/frontend.h"
@@ -184,6 +185,10 @@ struct HostSetup {
   // Where to write the displayed page when the interpreter ends
   // (--dump-screen); empty: nowhere.
   std::string dump_screen;
+  // Host mappings of the printers (--lpt1=...) and serial ports
+  // (--com1=...); empty: the default.
+  std::string printer_targets[3];
+  std::string serial_targets[4];
 };
 
 class Interpreter {
@@ -280,6 +285,7 @@ class Interpreter {
   core::LoopScanCache loop_scans;
   vars::VariableState vars;
   io::StreamState streams;
+  io::PrinterState printers;
   console::ConsoleState console;
   console::KeyboardState keyboard;
   screen::ScreenState screen;

@@ -9,6 +9,7 @@
 #include "core/interpreter.h"
 #include "io/fcb.h"
 #include "io/file_table.h"
+#include "io/printers.h"
 #include "platform/dos_handles.h"
 
 namespace zz::io {
@@ -90,6 +91,7 @@ void EmergencyCloseFiles(const Interpreter& in) {
     uint32_t done;
     DosWrite(word(fcb::kHandle), out, size, done);
   }
+  EmergencyEndPrintJobs(in);
 }
 
 void InstallFileSafety(Interpreter& in) {

@@ -42,6 +42,14 @@ constexpr const char* kHelpText =
     "Host options:\n"
     "  --mount X:=DIR    make DIR the root of drive X: (C: is the host's root,\n"
     "                    its current directory the working directory)\n"
+    "  --lpt1=FILE       print LPT1: to FILE, appended (also --lpt2, --lpt3);\n"
+    "                    without it LPTn: is appended to LPTn.PRN in the\n"
+    "                    working directory\n"
+    "  --lpt1='|COMMAND' print each job on LPT1: through COMMAND (run with\n"
+    "                    /bin/sh -c, e.g. '|lpr'): started at a job's first\n"
+    "                    byte, its input closed at the job's end (the Ok\n"
+    "                    prompt, the last CLOSE of a printer file, SHELL,\n"
+    "                    exit, SIGTERM or SIGHUP)\n"
     "  --keys=TEXT       type TEXT at the console (see below)\n"
     "  --keys-file=FILE  type the contents of FILE\n"
     "  --dump-screen=FILE  when the interpreter ends, write the displayed page\n"
@@ -110,6 +118,11 @@ int main(int argc, char** argv) {
       Mount mount;
       if (!ParseMount(value, mount)) return Usage("--mount needs X:=DIR, not " + std::string(value));
       mounts.push_back(mount);
+    } else if (arg.size() > 7 && StartsWith(arg, "--lpt") && arg[5] >= '1' && arg[5] <= '3' &&
+               arg[6] == '=') {
+      std::string target(arg.substr(7));
+      if (target.empty() || target == "|") return Usage(std::string(arg.substr(0, 6)) + " needs FILE or '|COMMAND'");
+      setup.printer_targets[arg[5] - '1'] = target;
     } else if (StartsWith(arg, "--keys=") || StartsWith(arg, "--keys-file=")) {
       std::string text;
       if (StartsWith(arg, "--keys=")) {
