@@ -212,7 +212,8 @@ bool Startup(Interpreter& in, const std::vector<std::string>& tail) {
   in.output_redirected = !in.host.OutputIsTerminal();
   InitialiseFixedArea(in);
   in.CurrentLine() = kStartupLine;
-  in.console.display_on_terminal = !in.output_redirected;
+  // An attached frontend shows video memory; the terminal is its alone.
+  in.console.display_on_terminal = !in.output_redirected && in.frontend == nullptr;
   platform::BiosInit(in.memory);
   screen::ScreenInit(in);
   console::ConsoleInit(in);
