@@ -23,6 +23,7 @@
 #include "platform/frontend.h"
 #include "platform/host_io.h"
 #include "platform/io_ports.h"
+#include "screen/graphics_state.h"
 #include "screen/video_driver.h"
 #include "vars/variable_state.h"
 
@@ -275,6 +276,7 @@ class Interpreter {
   console::ConsoleState console;
   console::KeyboardState keyboard;
   screen::ScreenState screen;
+  screen::GraphicsState graphics;
   // --- the emulated PC's devices beyond memory ---
   platform::PortSpace ports;
   // What shows the display and feeds keys; nullptr when none (batch runs,

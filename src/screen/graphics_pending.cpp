@@ -1,0 +1,13 @@
+#include "core/error_codes.h"
+#include "screen/graphics.h"
+
+namespace zz::screen {
+
+// Figures still to come.
+void StatementCircle(Interpreter&) { Fail(ErrorCode::AdvancedFeature); }
+void StatementPaint(Interpreter&) { Fail(ErrorCode::AdvancedFeature); }
+void StatementDraw(Interpreter&) { Fail(ErrorCode::AdvancedFeature); }
+void StatementGetImage(Interpreter&) { Fail(ErrorCode::AdvancedFeature); }
+void StatementPutImage(Interpreter&) { Fail(ErrorCode::AdvancedFeature); }
+
+}  // namespace zz::screen
