@@ -25,6 +25,12 @@ class GraphicsFixture : public CoreFixture {
   void Mode(int mode) {
     screen::ScreenState& s = in->screen;
     s.mode = static_cast<uint8_t>(mode);
+    if (mode == 0) {
+      s.bits_per_pixel = s.banks = 0;
+      s.bank_wrap = s.max_x = s.max_y = 0;
+      screen::GraphicsReset(*in);
+      return;
+    }
     s.bits_per_pixel = mode == 1 ? 2 : 1;
     s.banks = mode == 3 ? 4 : 2;
     s.bank_wrap = mode == 3 ? 0x8000 : 0x4000;
