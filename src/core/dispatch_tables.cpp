@@ -23,6 +23,7 @@
 #include "io/write.h"
 #include "screen/graphics.h"
 #include "screen/graphics_view.h"
+#include "screen/video_driver.h"
 #include "sound_events/date_time.h"
 #include "vars/string_functions.h"
 #include "vars/variables.h"
@@ -102,7 +103,7 @@ const std::array<StatementHandler, kLastStatement - kFirstStatement + 1> kStatem
     io::StatementLoad,   // BC LOAD
     io::StatementMerge,  // BD MERGE
     io::StatementSave,   // BE SAVE
-    NotBuilt,         // BF COLOR
+    screen::StatementColor,  // BF COLOR
     NotBuilt,         // C0 CLS
     StatementMotor,   // C1 MOTOR
     io::StatementBsave,  // C2 BSAVE
@@ -111,7 +112,7 @@ const std::array<StatementHandler, kLastStatement - kFirstStatement + 1> kStatem
     NotBuilt,         // C5 BEEP
     screen::StatementPset,    // C6 PSET
     screen::StatementPreset,  // C7 PRESET
-    NotBuilt,         // C8 SCREEN
+    screen::StatementScreen,  // C8 SCREEN
     NotBuilt,         // C9 KEY
     NotBuilt,         // CA LOCATE
 };
@@ -148,8 +149,8 @@ const std::array<StatementHandler, kLastSecondStatement - kFirstSecondStatement 
         ViewStatement,    // FE 9C VIEW
         screen::StatementWindow,  // FE 9D WINDOW
         NotBuilt,         // FE 9E PMAP
-        NotBuilt,         // FE 9F PALETTE
-        NotBuilt,         // FE A0 LCOPY
+        screen::StatementPalette,  // FE 9F PALETTE
+        screen::StatementLcopy,  // FE A0 LCOPY
         NotBuilt,         // FE A1 CALLS
 };
 
