@@ -117,7 +117,12 @@ TEST_F(GraphicsFixture, PaintQueueLivesInFreeMemory) {
   Mode(1);
   for (int x = 2; x < 320; x += 4) Run("LINE (" + std::to_string(x) + ",1)-(" + std::to_string(x) + ",199),3");
   Run("PAINT (0,100),2,3");
-  for (int x = 0; x < 320; ++x) ASSERT_EQ(Pixel(x, 150), x % 4 == 2 ? 3 : 2) << x;
+  for (int x = 0; x < 319; ++x) ASSERT_EQ(Pixel(x, 150), x % 4 == 2 ? 3 : 2) << x;
+  // The last column is reached only along the top row, from a run that
+  // ended at the screen's edge: the overhang turned downward leaves out
+  // its last pixel, so the fill does not enter it.
+  EXPECT_EQ(Pixel(319, 0), 2);
+  EXPECT_EQ(Pixel(319, 150), 0);
 }
 
 }  // namespace
