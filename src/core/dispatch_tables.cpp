@@ -23,6 +23,8 @@
 #include "io/printers.h"
 #include "io/random_files.h"
 #include "io/write.h"
+#include "screen/graphics.h"
+#include "screen/graphics_view.h"
 #include "screen/video_driver.h"
 #include "sound_events/date_time.h"
 #include "vars/string_functions.h"
@@ -32,6 +34,13 @@ namespace zz::core {
 
 void NotBuilt(Interpreter&) { Fail(ErrorCode::AdvancedFeature); }
 void NoStatement(Interpreter&) { Fail(ErrorCode::SyntaxError); }
+
+// VIEW PRINT sets the text window, which is not built yet; every other
+// VIEW is the graphics viewport.
+void ViewStatement(Interpreter& in) {
+  if (in.CurrentChar() == token::kPrint) Fail(ErrorCode::AdvancedFeature);
+  screen::StatementViewGraphics(in);
+}
 
 const std::array<StatementHandler, kLastStatement - kFirstStatement + 1> kStatementTable = {
     StatementEnd,     // 81 END
@@ -103,8 +112,8 @@ const std::array<StatementHandler, kLastStatement - kFirstStatement + 1> kStatem
     io::StatementBload,  // C3 BLOAD
     NotBuilt,         // C4 SOUND
     NotBuilt,         // C5 BEEP
-    NotBuilt,         // C6 PSET
-    NotBuilt,         // C7 PRESET
+    screen::StatementPset,    // C6 PSET
+    screen::StatementPreset,  // C7 PRESET
     screen::StatementScreen,  // C8 SCREEN
     NotBuilt,         // C9 KEY
     NotBuilt,         // CA LOCATE
@@ -126,10 +135,10 @@ const std::array<StatementHandler, kLastSecondStatement - kFirstSecondStatement 
         io::StatementChain,   // FE 8C CHAIN
         sound_events::StatementDate,  // FE 8D DATE$
         sound_events::StatementTime,  // FE 8E TIME$
-        NotBuilt,         // FE 8F PAINT
+        screen::StatementPaint,   // FE 8F PAINT
         NotBuilt,         // FE 90 COM
-        NotBuilt,         // FE 91 CIRCLE
-        NotBuilt,         // FE 92 DRAW
+        screen::StatementCircle,  // FE 91 CIRCLE
+        screen::StatementDraw,    // FE 92 DRAW
         NotBuilt,         // FE 93 PLAY
         NotBuilt,         // FE 94 TIMER
         NoStatement,      // FE 95 ERDEV (a function only)
@@ -139,8 +148,8 @@ const std::array<StatementHandler, kLastSecondStatement - kFirstSecondStatement 
         io::StatementRmdir,  // FE 99 RMDIR
         io::StatementShell,  // FE 9A SHELL
         io::StatementEnviron,  // FE 9B ENVIRON
-        NotBuilt,         // FE 9C VIEW
-        NotBuilt,         // FE 9D WINDOW
+        ViewStatement,    // FE 9C VIEW
+        screen::StatementWindow,  // FE 9D WINDOW
         NotBuilt,         // FE 9E PMAP
         screen::StatementPalette,  // FE 9F PALETTE
         screen::StatementLcopy,  // FE A0 LCOPY
@@ -157,7 +166,7 @@ const FunctionHandler kScreenFunction = NotBuilt;
 const FunctionHandler kUsrFunction = FunctionUsr;
 const FunctionHandler kVarptrFunction = FunctionVarptr;
 const FunctionHandler kCsrlinFunction = NotBuilt;
-const FunctionHandler kPointFunction = NotBuilt;
+const FunctionHandler kPointFunction = screen::FunctionPoint;
 const FunctionHandler kInkeyFunction = NotBuilt;
 
 const std::array<FunctionHandler, kLastFunction - kFirstFunction + 1> kFunctionTable = {
@@ -221,7 +230,7 @@ const std::array<FunctionHandler, kLastSecondStatement - kFirstSecondStatement +
       set(0x95, io::FunctionErdev);    // ERDEV
       set(0x96, io::FunctionIoctl);    // IOCTL
       set(0x9B, io::FunctionEnviron);  // ENVIRON
-      set(0x9E, NotBuilt);  // PMAP
+      set(0x9E, screen::FunctionPmap);  // PMAP
       return t;
     }();
 

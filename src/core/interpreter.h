@@ -25,6 +25,7 @@
 #include "platform/frontend.h"
 #include "platform/host_io.h"
 #include "platform/io_ports.h"
+#include "screen/graphics_state.h"
 #include "screen/video_driver.h"
 #include "vars/variable_state.h"
 
@@ -290,6 +291,7 @@ class Interpreter {
   console::KeyboardState keyboard;
   screen::ScreenState screen;
   core::MachineState machine;
+  screen::GraphicsState graphics;
   // --- the emulated PC's devices beyond memory ---
   platform::PortSpace ports;
   // What shows the display and feeds keys; nullptr when none (batch runs,
