@@ -174,7 +174,7 @@ LineInputResult LineInput(Interpreter& in, LineInputMode mode, std::string& line
     ConsolePutChar(in, ' ');
   }
   if (in.input_redirected) return ReadRedirected(in, mode, line, no_newline);
-  if (!in.setup.use_key_script && in.host.InputIsTerminal()) {
+  if (!in.setup.use_key_script && in.host.InputIsTerminal() && in.frontend == nullptr) {
     return ReadTerminal(in, mode, line, no_newline);
   }
   return ReadKeys(in, mode, line, no_newline);

@@ -10,6 +10,7 @@
 #include "core/functions.h"
 #include "core/interpreter.h"
 #include "core/loops.h"
+#include "core/machine_access.h"
 #include "core/startup.h"
 #include "core/statement_loop.h"
 #include "io/chain.h"
@@ -19,8 +20,11 @@
 #include "core/user_functions.h"
 #include "io/print.h"
 #include "io/print_using.h"
+#include "io/printers.h"
 #include "io/random_files.h"
 #include "io/write.h"
+#include "screen/graphics.h"
+#include "screen/graphics_view.h"
 #include "screen/video_driver.h"
 #include "sound_events/date_time.h"
 #include "vars/string_functions.h"
@@ -30,6 +34,13 @@ namespace zz::core {
 
 void NotBuilt(Interpreter&) { Fail(ErrorCode::AdvancedFeature); }
 void NoStatement(Interpreter&) { Fail(ErrorCode::SyntaxError); }
+
+// VIEW PRINT sets the text window, which is not built yet; every other
+// VIEW is the graphics viewport.
+void ViewStatement(Interpreter& in) {
+  if (in.CurrentChar() == token::kPrint) Fail(ErrorCode::AdvancedFeature);
+  screen::StatementViewGraphics(in);
+}
 
 const std::array<StatementHandler, kLastStatement - kFirstStatement + 1> kStatementTable = {
     StatementEnd,     // 81 END
@@ -53,13 +64,13 @@ const std::array<StatementHandler, kLastStatement - kFirstStatement + 1> kStatem
     StatementList,    // 93 LIST
     StatementNew,     // 94 NEW
     StatementOn,      // 95 ON
-    NotBuilt,         // 96 WAIT
+    StatementWait,    // 96 WAIT
     StatementDef,     // 97 DEF
-    NotBuilt,         // 98 POKE
+    StatementPoke,    // 98 POKE
     StatementCont,    // 99 CONT
     NoStatement,      // 9A
     NoStatement,      // 9B
-    NotBuilt,         // 9C OUT
+    StatementOut,     // 9C OUT
     io::StatementLprint,  // 9D LPRINT
     StatementLlist,   // 9E LLIST
     NoStatement,      // 9F
@@ -82,7 +93,7 @@ const std::array<StatementHandler, kLastStatement - kFirstStatement + 1> kStatem
     StatementLine,    // B0 LINE
     StatementWhile,   // B1 WHILE
     StatementWend,    // B2 WEND
-    NotBuilt,         // B3 CALL
+    StatementCall,    // B3 CALL
     NoStatement,      // B4
     NoStatement,      // B5
     NoStatement,      // B6
@@ -101,8 +112,8 @@ const std::array<StatementHandler, kLastStatement - kFirstStatement + 1> kStatem
     io::StatementBload,  // C3 BLOAD
     NotBuilt,         // C4 SOUND
     NotBuilt,         // C5 BEEP
-    NotBuilt,         // C6 PSET
-    NotBuilt,         // C7 PRESET
+    screen::StatementPset,    // C6 PSET
+    screen::StatementPreset,  // C7 PRESET
     screen::StatementScreen,  // C8 SCREEN
     NotBuilt,         // C9 KEY
     NotBuilt,         // CA LOCATE
@@ -124,10 +135,10 @@ const std::array<StatementHandler, kLastSecondStatement - kFirstSecondStatement 
         io::StatementChain,   // FE 8C CHAIN
         sound_events::StatementDate,  // FE 8D DATE$
         sound_events::StatementTime,  // FE 8E TIME$
-        NotBuilt,         // FE 8F PAINT
+        screen::StatementPaint,   // FE 8F PAINT
         NotBuilt,         // FE 90 COM
-        NotBuilt,         // FE 91 CIRCLE
-        NotBuilt,         // FE 92 DRAW
+        screen::StatementCircle,  // FE 91 CIRCLE
+        screen::StatementDraw,    // FE 92 DRAW
         NotBuilt,         // FE 93 PLAY
         NotBuilt,         // FE 94 TIMER
         NoStatement,      // FE 95 ERDEV (a function only)
@@ -137,12 +148,12 @@ const std::array<StatementHandler, kLastSecondStatement - kFirstSecondStatement 
         io::StatementRmdir,  // FE 99 RMDIR
         io::StatementShell,  // FE 9A SHELL
         io::StatementEnviron,  // FE 9B ENVIRON
-        NotBuilt,         // FE 9C VIEW
-        NotBuilt,         // FE 9D WINDOW
+        ViewStatement,    // FE 9C VIEW
+        screen::StatementWindow,  // FE 9D WINDOW
         NotBuilt,         // FE 9E PMAP
         screen::StatementPalette,  // FE 9F PALETTE
         screen::StatementLcopy,  // FE A0 LCOPY
-        NotBuilt,         // FE A1 CALLS
+        StatementCalls,   // FE A1 CALLS
 };
 
 const StatementHandler kPenStatement = NotBuilt;
@@ -152,10 +163,10 @@ const StatementHandler kImplicitLet = ImplicitLet;
 
 const FunctionHandler kInputFunction = io::FunctionInputString;
 const FunctionHandler kScreenFunction = NotBuilt;
-const FunctionHandler kUsrFunction = NotBuilt;
-const FunctionHandler kVarptrFunction = NotBuilt;
+const FunctionHandler kUsrFunction = FunctionUsr;
+const FunctionHandler kVarptrFunction = FunctionVarptr;
 const FunctionHandler kCsrlinFunction = NotBuilt;
-const FunctionHandler kPointFunction = NotBuilt;
+const FunctionHandler kPointFunction = screen::FunctionPoint;
 const FunctionHandler kInkeyFunction = NotBuilt;
 
 const std::array<FunctionHandler, kLastFunction - kFirstFunction + 1> kFunctionTable = {
@@ -174,18 +185,18 @@ const std::array<FunctionHandler, kLastFunction - kFirstFunction + 1> kFunctionT
     FunctionTan,          // FF 8D TAN
     FunctionAtn,          // FF 8E ATN
     vars::FunctionFre,    // FF 8F FRE
-    NotBuilt,  // FF 90 INP
+    FunctionInp,          // FF 90 INP
     NotBuilt,  // FF 91 POS
     vars::FunctionLen,    // FF 92 LEN
     FunctionStr,          // FF 93 STR$
     FunctionVal,          // FF 94 VAL
     vars::FunctionAsc,    // FF 95 ASC
     vars::FunctionChr,    // FF 96 CHR$
-    NotBuilt,  // FF 97 PEEK
+    FunctionPeek,         // FF 97 PEEK
     vars::FunctionSpace,  // FF 98 SPACE$
     FunctionOct,          // FF 99 OCT$
     FunctionHex,          // FF 9A HEX$
-    NotBuilt,  // FF 9B LPOS
+    io::FunctionLpos,  // FF 9B LPOS
     FunctionCint,         // FF 9C CINT
     FunctionCsng,         // FF 9D CSNG
     FunctionCdbl,         // FF 9E CDBL
@@ -219,7 +230,7 @@ const std::array<FunctionHandler, kLastSecondStatement - kFirstSecondStatement +
       set(0x95, io::FunctionErdev);    // ERDEV
       set(0x96, io::FunctionIoctl);    // IOCTL
       set(0x9B, io::FunctionEnviron);  // ENVIRON
-      set(0x9E, NotBuilt);  // PMAP
+      set(0x9E, screen::FunctionPmap);  // PMAP
       return t;
     }();
 

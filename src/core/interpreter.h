@@ -18,11 +18,14 @@
 #include "core/error_codes.h"
 #include "core/eval_state.h"
 #include "core/loop_scan_cache.h"
+#include "core/machine_state.h"
+#include "io/printers.h"
 #include "io/stream.h"
 #include "platform/address_space.h"
 #include "platform/frontend.h"
 #include "platform/host_io.h"
 #include "platform/io_ports.h"
+#include "screen/graphics_state.h"
 #include "screen/video_driver.h"
 #include "vars/variable_state.h"
 
@@ -183,6 +186,10 @@ struct HostSetup {
   // Where to write the displayed page when the interpreter ends
   // (--dump-screen); empty: nowhere.
   std::string dump_screen;
+  // Host mappings of the printers (--lpt1=...) and serial ports
+  // (--com1=...); empty: the default.
+  std::string printer_targets[3];
+  std::string serial_targets[4];
 };
 
 class Interpreter {
@@ -250,6 +257,10 @@ class Interpreter {
     return NextChar();
   }
   static bool IsEndOfStatement(uint8_t c) { return c == 0 || c == ':'; }
+  // Nothing more may follow in the statement ("Syntax error").
+  void ExpectStatementEnd() {
+    if (!IsEndOfStatement(CurrentChar())) Fail(ErrorCode::SyntaxError);
+  }
   static bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
   // Whether the text pointer is on a decoded constant.
   bool OnConstant() const { return exec.text_pointer == core::layout::kConstantMarker; }
@@ -275,9 +286,12 @@ class Interpreter {
   core::LoopScanCache loop_scans;
   vars::VariableState vars;
   io::StreamState streams;
+  io::PrinterState printers;
   console::ConsoleState console;
   console::KeyboardState keyboard;
   screen::ScreenState screen;
+  core::MachineState machine;
+  screen::GraphicsState graphics;
   // --- the emulated PC's devices beyond memory ---
   platform::PortSpace ports;
   // What shows the display and feeds keys; nullptr when none (batch runs,

@@ -4,6 +4,7 @@
 #include "core/user_functions.h"
 #include "io/file_statements.h"
 #include "io/program_files.h"
+#include "screen/graphics.h"
 #include "vars/string_space.h"
 #include "vars/variables.h"
 
@@ -29,8 +30,8 @@ void FireTraps(Interpreter& in) { in.exec.pending_trap_count = 0; }
 void PollEventSources(Interpreter&) {}
 void TrapReturn(Interpreter&, uint16_t) {}
 
-// Graphics and sound keep no state yet.
-void ResetGraphics(Interpreter&) {}
+void ResetGraphics(Interpreter& in) { screen::GraphicsReset(in); }
+// Sound keeps no state yet.
 void ResetSound(Interpreter&) {}
 
 void ClearProgramFileLoad(Interpreter& in) { io::AbandonProgramLoad(in); }

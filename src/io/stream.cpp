@@ -9,6 +9,7 @@
 #include "core/interpreter.h"
 #include "io/disk_files.h"
 #include "io/fcb.h"
+#include "io/printers.h"
 #include "platform/host_io.h"
 
 namespace zz::io {
@@ -65,19 +66,9 @@ int ConsoleRead(Interpreter&, uint16_t) { Fail(ErrorCode::AdvancedFeature); }
 uint16_t OpenUnavailable(Interpreter&, const OpenRequest&) { Fail(ErrorCode::DeviceUnavailable); }
 void SetWidthUnavailable(Interpreter&, uint8_t, uint8_t) { Fail(ErrorCode::DeviceUnavailable); }
 
-// The printers are not reachable yet: there is no host printer mapping.
-void PrinterWrite(Interpreter&, uint16_t, uint8_t) { Fail(ErrorCode::AdvancedFeature); }
-uint8_t PrinterColumn(Interpreter& in, uint16_t) { return in.streams.printer_column; }
-uint8_t PrinterWidth(Interpreter& in, uint16_t) { return in.streams.printer_width; }
-
 constexpr DeviceOps kConsoleOps{
     ConsoleEndOfFile, nullptr, nullptr, NothingToClose, SetWidthUnavailable, nullptr, OpenUnavailable,
     ConsoleRead,      ConsoleWrite, ConsoleColumn, ConsoleWidth, BlockReadByCharacters,
-    BlockWriteByCharacters,
-};
-constexpr DeviceOps kPrinterOps{
-    nullptr,      nullptr,       nullptr,      NothingToClose, SetWidthUnavailable, nullptr, OpenUnavailable,
-    nullptr,      PrinterWrite,  PrinterColumn, PrinterWidth,  BlockReadByCharacters,
     BlockWriteByCharacters,
 };
 
@@ -88,9 +79,9 @@ const std::array<const DeviceOps*, kDeviceCount> kDevices = {
     &kConsoleOps,  // KYBD: and the console stream
     nullptr,       // SCRN:
     nullptr,       // CONS:
-    &kPrinterOps,  // LPT1: and the printer stream
-    &kPrinterOps,  // LPT2:
-    &kPrinterOps,  // LPT3:
+    &kPrinterDeviceOps,  // LPT1: and the printer stream
+    &kPrinterDeviceOps,  // LPT2:
+    &kPrinterDeviceOps,  // LPT3:
     nullptr,       // COM1:
     nullptr,       // COM2:
     nullptr,       // COM3:
@@ -180,7 +171,10 @@ void BlockWriteByCharacters(Interpreter& in, uint16_t block, uint16_t count, uin
   }
 }
 
-void StreamInit(Interpreter& in) { in.streams = StreamState{}; }
+void StreamInit(Interpreter& in) {
+  in.streams = StreamState{};
+  PrintersInit(in);
+}
 
 void PutChar(Interpreter& in, uint8_t c) {
   uint16_t stream = in.streams.current_file;
@@ -278,13 +272,13 @@ uint8_t OutputColumn(Interpreter& in) {
 uint8_t OutputWidth(Interpreter& in) {
   uint16_t stream = in.streams.current_file;
   if (stream == kConsoleStream) return ConsoleWidth(in, 0);
-  if (stream == kPrinterStream) return PrinterWidth(in, 0);
+  if (stream == kPrinterStream) return in.printers.lpt[0].width;
   // A file's width is its block's (WIDTH # sets it).
   return Fcb(in, stream).Byte(fcb::kWidth);
 }
 
 void EndPrinterLine(Interpreter& in) {
-  if (in.streams.printer_column != 0) {
+  if (in.printers.lpt[0].column != 0) {
     in.streams.current_file = kPrinterStream;
     PutNewline(in);
   }
