@@ -1,5 +1,7 @@
 // Host entry point: takes the long host options, then hands the rest of the
 // argument vector to the interpreter's start-up as its command tail.
+#include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -44,6 +46,9 @@ constexpr const char* kHelpText =
     "                    its current directory the working directory)\n"
     "  --keys=TEXT       type TEXT at the console (see below)\n"
     "  --keys-file=FILE  type the contents of FILE\n"
+    "  --machine-limit=N stop a USR, CALL or CALLS routine with \"Illegal function\n"
+    "                    call\" after N million instructions (default 250; 0: no\n"
+    "                    limit, only Break stops it)\n"
     "  --help            show this text and exit\n"
     "  --version         show the version and exit\n"
     "  --                the arguments after it are the command tail\n"
@@ -80,6 +85,7 @@ int main(int argc, char** argv) {
   zz::HostSetup setup;
   std::vector<std::string> tail;
   std::vector<Mount> mounts;
+  uint64_t machine_limit = zz::core::kDefaultInstructionLimit;
   bool options_done = false;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
@@ -123,6 +129,16 @@ int main(int argc, char** argv) {
       }
       if (auto error = zz::console::ParseKeyScript(text, setup.key_script)) return Usage(*error);
       setup.use_key_script = true;
+    } else if (StartsWith(arg, "--machine-limit=")) {
+      std::string_view value = arg.substr(16);
+      uint64_t millions = 0;
+      auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), millions);
+      if (value.empty() || error != std::errc() || end != value.data() + value.size() ||
+          millions > UINT64_MAX / 1'000'000) {
+        return Usage("--machine-limit needs a number of millions of instructions, not " +
+                     std::string(value));
+      }
+      machine_limit = millions * 1'000'000;
     } else {
       return Usage("unknown option " + std::string(arg) + " (try --help)");
     }
@@ -137,6 +153,7 @@ int main(int argc, char** argv) {
   }
   zz::platform::ProcessHostIo host;
   auto interpreter = std::make_unique<zz::Interpreter>(host, std::move(setup));
+  interpreter->machine.instruction_limit = machine_limit;
   zz::io::InstallFileSafety(*interpreter);
   int status = interpreter->Run(tail);
   zz::io::RemoveFileSafety();
