@@ -15,11 +15,11 @@
 150 DATA 255, 256, -1, 254.6, 40000, 0, -999
 160 PRINT "poke with a string"; : POKE 1000, "A"
 170 REM the screen at B800h
-180 DEF SEG = &HB800: POKE 0, 72: POKE 1, &H1E: POKE 3998, 33
-190 PRINT "video"; PEEK(0); PEEK(1); PEEK(3998)
+180 DEF SEG = &HB800: POKE 0, 72: POKE 1, &H1E: POKE 3998, 33: A = PEEK(0): B = PEEK(1): C = PEEK(3998)
+185 DEF SEG = &HB000: D = PEEK(&H8000)
+190 PRINT "video"; A; B; C; "B000:8000 is B800:0"; D
 200 REM the segment wraps within the one megabyte
 210 DEF SEG = &HFFFF: POKE &H10, 99: DEF SEG = &HFFFF + 1: PRINT "FFFF:10 is not 0:0"; PEEK(0) <> 99
-220 DEF SEG = &HB000: PRINT "B000:8000 is B800:0"; PEEK(&H8000)
 230 REM the BIOS data area: mode 3, 80 columns, an empty key buffer
 240 DEF SEG = &H40: PRINT "bios mode"; PEEK(&H49); "columns"; PEEK(&H4A)
 250 PRINT "buffer head = tail"; PEEK(&H1A) = PEEK(&H1C)
