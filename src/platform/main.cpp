@@ -1,5 +1,7 @@
 // Host entry point: takes the long host options, then hands the rest of the
 // argument vector to the interpreter's start-up as its command tail.
+#include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -60,6 +62,9 @@ constexpr const char* kHelpText =
     "                    screen in this terminal) or none (lines on standard\n"
     "                    input and output); default terminal when standard\n"
     "                    input and output are a terminal and no keys are given\n"
+    "  --machine-limit=N stop a USR, CALL or CALLS routine with \"Illegal function\n"
+    "                    call\" after N million instructions (default 250; 0: no\n"
+    "                    limit, only Break stops it)\n"
     "  --help            show this text and exit\n"
     "  --version         show the version and exit\n"
     "  --                the arguments after it are the command tail\n"
@@ -127,6 +132,7 @@ int main(int argc, char** argv) {
   zz::HostSetup setup;
   std::vector<std::string> tail;
   std::vector<Mount> mounts;
+  uint64_t machine_limit = zz::core::kDefaultInstructionLimit;
   bool options_done = false;
   bool interface_given = false;
   InterfaceKind interface_kind = InterfaceKind::kNone;
@@ -186,6 +192,16 @@ int main(int argc, char** argv) {
     } else if (StartsWith(arg, "--dump-screen=")) {
       setup.dump_screen = std::string(arg.substr(14));
       if (setup.dump_screen.empty()) return Usage("--dump-screen needs a file name");
+    } else if (StartsWith(arg, "--machine-limit=")) {
+      std::string_view value = arg.substr(16);
+      uint64_t millions = 0;
+      auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), millions);
+      if (value.empty() || error != std::errc() || end != value.data() + value.size() ||
+          millions > UINT64_MAX / 1'000'000) {
+        return Usage("--machine-limit needs a number of millions of instructions, not " +
+                     std::string(value));
+      }
+      machine_limit = millions * 1'000'000;
     } else {
       return Usage("unknown option " + std::string(arg) + " (try --help)");
     }
@@ -201,6 +217,7 @@ int main(int argc, char** argv) {
   zz::platform::ProcessHostIo host;
   if (!interface_given) interface_kind = DefaultInterface(setup, host);
   auto interpreter = std::make_unique<zz::Interpreter>(host, std::move(setup));
+  interpreter->machine.instruction_limit = machine_limit;
   zz::io::InstallFileSafety(*interpreter);
   // The frontend comes after the file layer's signal handlers, which then
   // give the display back too.
