@@ -13,6 +13,9 @@
 #include "io/file_safety.h"
 #include "platform/dos_services.h"
 #include "platform/host_io.h"
+#include "platform/pacing.h"
+#include "platform/program_tools.h"
+#include "platform/utf8_host_io.h"
 
 namespace {
 
@@ -44,6 +47,15 @@ constexpr const char* kHelpText =
     "                    its current directory the working directory)\n"
     "  --keys=TEXT       type TEXT at the console (see below)\n"
     "  --keys-file=FILE  type the contents of FILE\n"
+    "  --utf8            read redirected input and write redirected output as\n"
+    "                    UTF-8 instead of code-page bytes\n"
+    "  --speed=pc        pace execution to the original machine (an empty\n"
+    "                    FOR-NEXT of 1000 turns takes about a second)\n"
+    "  --speed=N         run N statements a second (default: full speed;\n"
+    "                    TIMER, ON TIMER, PLAY and SOUND keep real time)\n"
+    "  --list FILE       print the program in FILE as LIST shows it, and exit\n"
+    "  --convert=ascii IN OUT      write program IN as text (SAVE ,A) to OUT\n"
+    "  --convert=tokenised IN OUT  write program IN tokenised (SAVE) to OUT\n"
     "  --help            show this text and exit\n"
     "  --version         show the version and exit\n"
     "  --                the arguments after it are the command tail\n"
@@ -80,6 +92,10 @@ int main(int argc, char** argv) {
   zz::HostSetup setup;
   std::vector<std::string> tail;
   std::vector<Mount> mounts;
+  zz::platform::ProgramTool tool = zz::platform::ProgramTool::None;
+  zz::platform::PacingSetting speed;
+  bool utf8 = false;
+  std::string tool_error;
   bool options_done = false;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
@@ -123,10 +139,17 @@ int main(int argc, char** argv) {
       }
       if (auto error = zz::console::ParseKeyScript(text, setup.key_script)) return Usage(*error);
       setup.use_key_script = true;
+    } else if (arg == "--utf8") {
+      utf8 = true;
+    } else if (StartsWith(arg, "--speed=")) {
+      if (!zz::platform::ParseSpeed(arg.substr(8), speed)) return Usage("--speed needs pc or a count");
+    } else if (zz::platform::ParseProgramToolOption(arg, tool, tool_error)) {
+      if (!tool_error.empty()) return Usage(tool_error);
     } else {
       return Usage("unknown option " + std::string(arg) + " (try --help)");
     }
   }
+  if (tool != zz::platform::ProgramTool::None) return zz::platform::RunProgramTool(tool, tail, utf8);
   // The DOS layer notes the terminal as the user has it, before anything
   // changes it.
   DosStartup();
@@ -135,8 +158,11 @@ int main(int argc, char** argv) {
       return Usage("cannot mount " + mount.directory + " as " + mount.letter + ":");
     }
   }
-  zz::platform::ProcessHostIo host;
+  zz::platform::ProcessHostIo process_host;
+  zz::platform::Utf8HostIo utf8_host(process_host);
+  zz::platform::HostIo& host = utf8 ? static_cast<zz::platform::HostIo&>(utf8_host) : process_host;
   auto interpreter = std::make_unique<zz::Interpreter>(host, std::move(setup));
+  zz::platform::StartPacing(*interpreter, speed);
   zz::io::InstallFileSafety(*interpreter);
   int status = interpreter->Run(tail);
   zz::io::RemoveFileSafety();
