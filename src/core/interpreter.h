@@ -26,6 +26,7 @@
 #include "platform/host_io.h"
 #include "platform/io_ports.h"
 #include "screen/graphics_state.h"
+#include "platform/pacing.h"
 #include "screen/video_driver.h"
 #include "vars/variable_state.h"
 
@@ -299,6 +300,8 @@ class Interpreter {
   platform::Frontend* frontend = nullptr;
   // Set (by interrupt-like sources) when the statement loop must poll.
   std::atomic<uint8_t> event_flag{0};
+  // Execution pacing (--speed); inactive at full speed.
+  platform::Pacer pacer;
   // Standard input / output are something other than the console.
   bool input_redirected = false;
   bool output_redirected = false;
