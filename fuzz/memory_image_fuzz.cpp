@@ -52,6 +52,21 @@ using zz::fuzz::Check;
 #endif
 #endif
 
+// Parts of the address space that the console itself writes while a
+// session runs: the BIOS data area (keyboard buffer, cursor) and video
+// memory.
+struct DeviceArea {
+  uint32_t start, size;
+};
+constexpr DeviceArea kDeviceAreas[] = {{0x400, 0x100}, {0xB8000, 0x8000}};
+
+bool InDeviceArea(uint32_t a) {
+  for (const DeviceArea& area : kDeviceAreas) {
+    if (a >= area.start && a < area.start + area.size) return true;
+  }
+  return false;
+}
+
 // Poisons the address space below and above the data segment while the
 // session runs.
 class OutsideDataSegment {
@@ -71,6 +86,10 @@ class OutsideDataSegment {
     auto mark = poison ? __asan_poison_memory_region : __asan_unpoison_memory_region;
     mark(all_, window);
     mark(all_ + above, zz::platform::AddressSpace::kSize - above);
+    // The BIOS data area and video memory are the console's own.
+    for (const DeviceArea& area : kDeviceAreas) {
+      __asan_unpoison_memory_region(all_ + area.start, area.size);
+    }
 #endif
   }
   uint8_t* all_;
@@ -189,13 +208,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Nothing but BLOAD writes outside the data segment, and the session
   // does not BLOAD: the rest of the address space is as it started.
   outside.Open();
-  static const uint8_t kZeros[0x10000] = {};
   const uint8_t* all = in.memory.Window(0);
   uint32_t window = zz::platform::AddressSpace::Linear(zz::platform::kDataSegment, 0);
-  for (uint32_t a = 0; a < zz::platform::AddressSpace::kSize; a += 0x10000) {
-    if (a == window) continue;
-    uint32_t n = std::min<uint32_t>(0x10000, zz::platform::AddressSpace::kSize - a);
-    Check(std::memcmp(all + a, kZeros, n) == 0);
+  for (uint32_t a = 0; a < zz::platform::AddressSpace::kSize; ++a) {
+    if (a == window) {
+      a += 0xFFFF;
+      continue;
+    }
+    if (!InDeviceArea(a)) Check(all[a] == 0);
   }
   // Saving lists at most the lines a DataArea can hold.
   for (const char* name : {"/P.BAS", "/Q.BAS", "/F.TXT", "/R.DAT"}) {
