@@ -21,6 +21,7 @@
 #include "io/print_using.h"
 #include "io/random_files.h"
 #include "io/write.h"
+#include "screen/video_driver.h"
 #include "sound_events/date_time.h"
 #include "vars/string_functions.h"
 #include "vars/variables.h"
@@ -93,7 +94,7 @@ const std::array<StatementHandler, kLastStatement - kFirstStatement + 1> kStatem
     io::StatementLoad,   // BC LOAD
     io::StatementMerge,  // BD MERGE
     io::StatementSave,   // BE SAVE
-    NotBuilt,         // BF COLOR
+    screen::StatementColor,  // BF COLOR
     NotBuilt,         // C0 CLS
     StatementMotor,   // C1 MOTOR
     io::StatementBsave,  // C2 BSAVE
@@ -102,7 +103,7 @@ const std::array<StatementHandler, kLastStatement - kFirstStatement + 1> kStatem
     NotBuilt,         // C5 BEEP
     NotBuilt,         // C6 PSET
     NotBuilt,         // C7 PRESET
-    NotBuilt,         // C8 SCREEN
+    screen::StatementScreen,  // C8 SCREEN
     NotBuilt,         // C9 KEY
     NotBuilt,         // CA LOCATE
 };
@@ -139,8 +140,8 @@ const std::array<StatementHandler, kLastSecondStatement - kFirstSecondStatement 
         NotBuilt,         // FE 9C VIEW
         NotBuilt,         // FE 9D WINDOW
         NotBuilt,         // FE 9E PMAP
-        NotBuilt,         // FE 9F PALETTE
-        NotBuilt,         // FE A0 LCOPY
+        screen::StatementPalette,  // FE 9F PALETTE
+        screen::StatementLcopy,  // FE A0 LCOPY
         NotBuilt,         // FE A1 CALLS
 };
 

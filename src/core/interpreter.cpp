@@ -29,6 +29,7 @@ int Interpreter::Run(const std::vector<std::string>& tail) {
     bool prompt = core::Startup(*this, tail);
     core::DirectMode(*this, prompt);
   } catch (const ExitInterpreter& exit) {
+    screen::ScreenTerm(*this);
     host.Flush();
     return exit.status;
   }

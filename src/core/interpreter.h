@@ -180,6 +180,9 @@ struct HostSetup {
   // Keystrokes to type instead of reading standard input (--keys).
   bool use_key_script = false;
   std::vector<console::KeyStroke> key_script;
+  // Where to write the displayed page when the interpreter ends
+  // (--dump-screen); empty: nowhere.
+  std::string dump_screen;
 };
 
 class Interpreter {
@@ -247,6 +250,10 @@ class Interpreter {
     return NextChar();
   }
   static bool IsEndOfStatement(uint8_t c) { return c == 0 || c == ':'; }
+  // Nothing more may follow in the statement ("Syntax error").
+  void ExpectStatementEnd() {
+    if (!IsEndOfStatement(CurrentChar())) Fail(ErrorCode::SyntaxError);
+  }
   static bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
   // Whether the text pointer is on a decoded constant.
   bool OnConstant() const { return exec.text_pointer == core::layout::kConstantMarker; }

@@ -14,6 +14,8 @@
 #include "io/program_files.h"
 #include "io/stream.h"
 #include "numeric/number_text.h"
+#include "platform/bios.h"
+#include "screen/video_driver.h"
 
 namespace zz::core {
 
@@ -210,6 +212,8 @@ bool Startup(Interpreter& in, const std::vector<std::string>& tail) {
   InitialiseFixedArea(in);
   in.CurrentLine() = kStartupLine;
   in.console.display_on_terminal = !in.output_redirected;
+  platform::BiosInit(in.memory);
+  screen::ScreenInit(in);
   console::ConsoleInit(in);
   console::KeyboardInit(in);
   io::StreamInit(in);
@@ -245,7 +249,7 @@ void EndAsSystem(Interpreter& in) {
 }
 
 void StatementSystem(Interpreter& in) {
-  if (!Interpreter::IsEndOfStatement(in.CurrentChar())) return;
+  in.ExpectStatementEnd();
   EndAsSystem(in);
 }
 
