@@ -23,6 +23,7 @@
 #include "platform/frontend.h"
 #include "platform/host_io.h"
 #include "platform/io_ports.h"
+#include "screen/text_cursor.h"
 #include "screen/video_driver.h"
 #include "vars/variable_state.h"
 
@@ -282,6 +283,7 @@ class Interpreter {
   console::ConsoleState console;
   console::KeyboardState keyboard;
   screen::ScreenState screen;
+  screen::TextCursorState text_cursor;
   // --- the emulated PC's devices beyond memory ---
   platform::PortSpace ports;
   // What shows the display and feeds keys; nullptr when none (batch runs,
