@@ -27,6 +27,7 @@
 #include "platform/io_ports.h"
 #include "screen/graphics_state.h"
 #include "platform/pacing.h"
+#include "screen/text_cursor.h"
 #include "screen/video_driver.h"
 #include "vars/variable_state.h"
 
@@ -293,6 +294,7 @@ class Interpreter {
   screen::ScreenState screen;
   core::MachineState machine;
   screen::GraphicsState graphics;
+  screen::TextCursorState text_cursor;
   // --- the emulated PC's devices beyond memory ---
   platform::PortSpace ports;
   // What shows the display and feeds keys; nullptr when none (batch runs,
