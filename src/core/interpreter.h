@@ -26,6 +26,8 @@
 #include "platform/host_io.h"
 #include "platform/io_ports.h"
 #include "screen/graphics_state.h"
+#include "platform/pacing.h"
+#include "screen/text_cursor.h"
 #include "screen/video_driver.h"
 #include "vars/variable_state.h"
 
@@ -292,6 +294,7 @@ class Interpreter {
   screen::ScreenState screen;
   core::MachineState machine;
   screen::GraphicsState graphics;
+  screen::TextCursorState text_cursor;
   // --- the emulated PC's devices beyond memory ---
   platform::PortSpace ports;
   // What shows the display and feeds keys; nullptr when none (batch runs,
@@ -299,6 +302,8 @@ class Interpreter {
   platform::Frontend* frontend = nullptr;
   // Set (by interrupt-like sources) when the statement loop must poll.
   std::atomic<uint8_t> event_flag{0};
+  // Execution pacing (--speed); inactive at full speed.
+  platform::Pacer pacer;
   // Standard input / output are something other than the console.
   bool input_redirected = false;
   bool output_redirected = false;

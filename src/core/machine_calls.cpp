@@ -11,7 +11,7 @@
 //
 // USR passes its argument in the Accumulator image of the data segment:
 //   AL  the argument's type (2 integer, 3 string, 4 single, 8 double), also
-//       in the type byte just below the image
+//       in the type byte two below the image (BX-2)
 //   BX  the address of the image: the number, or a word holding the
 //       string's descriptor address
 //   DX  a string argument's descriptor address

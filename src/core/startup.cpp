@@ -16,6 +16,7 @@
 #include "io/stream.h"
 #include "numeric/number_text.h"
 #include "platform/bios.h"
+#include "screen/text_cursor.h"
 #include "screen/video_driver.h"
 
 namespace zz::core {
@@ -216,6 +217,7 @@ bool Startup(Interpreter& in, const std::vector<std::string>& tail) {
   in.console.display_on_terminal = !in.output_redirected && in.frontend == nullptr;
   platform::BiosInit(in.memory);
   screen::ScreenInit(in);
+  screen::TextCursorInit(in);
   console::ConsoleInit(in);
   console::KeyboardInit(in);
   MachineInit(in);

@@ -1,5 +1,7 @@
 // Host entry point: takes the long host options, then hands the rest of the
 // argument vector to the interpreter's start-up as its command tail.
+#include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -14,6 +16,9 @@
 #include "platform/dos_services.h"
 #include "platform/host_io.h"
 #include "platform/terminal_frontend.h"
+#include "platform/pacing.h"
+#include "platform/program_tools.h"
+#include "platform/utf8_host_io.h"
 
 namespace {
 
@@ -60,6 +65,18 @@ constexpr const char* kHelpText =
     "                    screen in this terminal) or none (lines on standard\n"
     "                    input and output); default terminal when standard\n"
     "                    input and output are a terminal and no keys are given\n"
+    "  --machine-limit=N stop a USR, CALL or CALLS routine with \"Illegal function\n"
+    "                    call\" after N million instructions (default 250; 0: no\n"
+    "                    limit, only Break stops it)\n"
+    "  --utf8            read redirected input and write redirected output as\n"
+    "                    UTF-8 instead of code-page bytes\n"
+    "  --speed=pc        pace execution to the original machine (an empty\n"
+    "                    FOR-NEXT of 1000 turns takes about a second)\n"
+    "  --speed=N         run N statements a second (default: full speed;\n"
+    "                    TIMER, ON TIMER, PLAY and SOUND keep real time)\n"
+    "  --list FILE       print the program in FILE as LIST shows it, and exit\n"
+    "  --convert=ascii IN OUT      write program IN as text (SAVE ,A) to OUT\n"
+    "  --convert=tokenised IN OUT  write program IN tokenised (SAVE) to OUT\n"
     "  --help            show this text and exit\n"
     "  --version         show the version and exit\n"
     "  --                the arguments after it are the command tail\n"
@@ -127,6 +144,11 @@ int main(int argc, char** argv) {
   zz::HostSetup setup;
   std::vector<std::string> tail;
   std::vector<Mount> mounts;
+  uint64_t machine_limit = zz::core::kDefaultInstructionLimit;
+  zz::platform::ProgramTool tool = zz::platform::ProgramTool::None;
+  zz::platform::PacingSetting speed;
+  bool utf8 = false;
+  std::string tool_error;
   bool options_done = false;
   bool interface_given = false;
   InterfaceKind interface_kind = InterfaceKind::kNone;
@@ -186,10 +208,27 @@ int main(int argc, char** argv) {
     } else if (StartsWith(arg, "--dump-screen=")) {
       setup.dump_screen = std::string(arg.substr(14));
       if (setup.dump_screen.empty()) return Usage("--dump-screen needs a file name");
+    } else if (StartsWith(arg, "--machine-limit=")) {
+      std::string_view value = arg.substr(16);
+      uint64_t millions = 0;
+      auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), millions);
+      if (value.empty() || error != std::errc() || end != value.data() + value.size() ||
+          millions > UINT64_MAX / 1'000'000) {
+        return Usage("--machine-limit needs a number of millions of instructions, not " +
+                     std::string(value));
+      }
+      machine_limit = millions * 1'000'000;
+    } else if (arg == "--utf8") {
+      utf8 = true;
+    } else if (StartsWith(arg, "--speed=")) {
+      if (!zz::platform::ParseSpeed(arg.substr(8), speed)) return Usage("--speed needs pc or a count");
+    } else if (zz::platform::ParseProgramToolOption(arg, tool, tool_error)) {
+      if (!tool_error.empty()) return Usage(tool_error);
     } else {
       return Usage("unknown option " + std::string(arg) + " (try --help)");
     }
   }
+  if (tool != zz::platform::ProgramTool::None) return zz::platform::RunProgramTool(tool, tail, utf8);
   // The DOS layer notes the terminal as the user has it, before anything
   // changes it.
   DosStartup();
@@ -198,9 +237,13 @@ int main(int argc, char** argv) {
       return Usage("cannot mount " + mount.directory + " as " + mount.letter + ":");
     }
   }
-  zz::platform::ProcessHostIo host;
+  zz::platform::ProcessHostIo process_host;
+  zz::platform::Utf8HostIo utf8_host(process_host);
+  zz::platform::HostIo& host = utf8 ? static_cast<zz::platform::HostIo&>(utf8_host) : process_host;
   if (!interface_given) interface_kind = DefaultInterface(setup, host);
   auto interpreter = std::make_unique<zz::Interpreter>(host, std::move(setup));
+  interpreter->machine.instruction_limit = machine_limit;
+  zz::platform::StartPacing(*interpreter, speed);
   zz::io::InstallFileSafety(*interpreter);
   // The frontend comes after the file layer's signal handlers, which then
   // give the display back too.

@@ -15,17 +15,18 @@ namespace zz::platform {
 
 namespace {
 
-bool PopStroke(console::KeyboardState& kb, console::KeyStroke& out) {
-  if (kb.buffer_count == 0) return false;
-  out = kb.buffer[kb.buffer_head];
-  kb.buffer_head = (kb.buffer_head + 1) % console::KeyboardState::kBufferSize;
-  --kb.buffer_count;
+// The BIOS keyboard buffer in the BIOS data area, where typed keys wait.
+bool PopStroke(AddressSpace& memory, console::KeyStroke& out) {
+  uint8_t ascii, scan;
+  if (!KeyboardBufferTake(memory, ascii, scan)) return false;
+  out = console::KeyStroke{ascii, scan, 0};
   return true;
 }
 
-bool PeekStroke(const console::KeyboardState& kb, console::KeyStroke& out) {
-  if (kb.buffer_count == 0) return false;
-  out = kb.buffer[kb.buffer_head];
+bool PeekStroke(const AddressSpace& memory, console::KeyStroke& out) {
+  uint8_t ascii, scan;
+  if (!KeyboardBufferPeek(memory, ascii, scan)) return false;
+  out = console::KeyStroke{ascii, scan, 0};
   return true;
 }
 
@@ -34,7 +35,7 @@ ServiceResult WaitForStroke(Interpreter& in, console::KeyStroke& out) {
   console::KeyboardState& kb = in.keyboard;
   for (;;) {
     if (console::KeyboardPoll(in, true)) return ServiceResult::Break;
-    if (PopStroke(kb, out)) return ServiceResult::Done;
+    if (PopStroke(in.memory, out)) return ServiceResult::Done;
     if (in.setup.use_key_script) {
       if (kb.script_pos >= kb.script.size()) return ServiceResult::EndOfInput;
       continue;  // the next poll types the next scripted key
@@ -60,24 +61,80 @@ ServiceResult WaitForStroke(Interpreter& in, console::KeyStroke& out) {
 
 bool StrokeWaiting(Interpreter& in, console::KeyStroke& out) {
   console::KeyboardPoll(in, true);
-  return PeekStroke(in.keyboard, out);
+  return PeekStroke(in.memory, out);
+}
+
+uint16_t ReadWordAt(const AddressSpace& m, uint16_t segment, uint16_t offset) {
+  return static_cast<uint16_t>(m.Read(segment, offset) | (m.Read(segment, static_cast<uint16_t>(offset + 1)) << 8));
 }
 
 uint16_t StrokeWord(const console::KeyStroke& k) { return static_cast<uint16_t>(k.ascii | (k.scan << 8)); }
 
 ServiceResult Video(Interpreter& in, X86Registers& r) {
+  AddressSpace& m = in.memory;
   switch (r.ah()) {
-    case 0x0E:  // teletype output at the cursor
+    case 0x00:
+      VideoSetMode(m, r.al());
+      break;
+    case 0x01:
+      VideoSetCursorShape(m, r.ch(), r.cl());
+      break;
+    case 0x02:
+      VideoSetCursor(m, r.bh(), r.dh(), r.dl());
+      break;
+    case 0x03: {
+      uint8_t row = 0, column = 0;
+      VideoGetCursor(m, r.bh(), row, column);
+      r.dx = static_cast<uint16_t>((row << 8) | column);
+      r.cx = ReadWordAt(m, kBiosDataSegment, bda::kCursorShape);
+      break;
+    }
+    case 0x05:
+      VideoShowPage(m, r.al());
+      break;
+    case 0x06:
+      VideoScrollUp(m, r.al(), r.ch(), r.cl(), r.dh(), r.dl(), r.bh());
+      break;
+    case 0x07:
+      VideoScrollDown(m, r.al(), r.ch(), r.cl(), r.dh(), r.dl(), r.bh());
+      break;
+    case 0x08:
+      r.ax = VideoReadCharAttr(m, r.bh());
+      break;
+    case 0x09:
+      VideoWriteCharAttr(m, r.bh(), r.al(), r.bl(), r.cx);
+      break;
+    case 0x0A: {
+      // The character alone: each cell keeps its attribute (the colour
+      // given in graphics modes).
+      uint8_t attribute = VideoCurrentMode(m).graphics ? r.bl() : static_cast<uint8_t>(VideoReadCharAttr(m, r.bh()) >> 8);
+      VideoWriteCharAttr(m, r.bh(), r.al(), attribute, r.cx);
+      break;
+    }
+    case 0x0B:
+      if (r.bh() == 0) {
+        VideoSetBackground(m, r.bl());
+      } else {
+        VideoSetPalette(m, r.bl());
+      }
+      break;
+    case 0x0C:
+      VideoWritePixel(m, r.cx, r.dx, r.al());
+      break;
+    case 0x0D:
+      r.set_al(VideoReadPixel(m, r.cx, r.dx));
+      break;
+    case 0x0E:  // teletype output at the cursor, through the console
       console::ConsolePutChar(in, r.al());
-      return ServiceResult::Done;
+      break;
     case 0x0F:
-      r.ax = static_cast<uint16_t>((in.memory.Read(kBiosDataSegment, bda::kColumns) << 8) |
-                                   in.memory.Read(kBiosDataSegment, bda::kVideoMode));
-      r.bx = static_cast<uint16_t>((r.bx & 0x00FF) | (in.memory.Read(kBiosDataSegment, bda::kDisplayedPage) << 8));
-      return ServiceResult::Done;
+      r.ax = static_cast<uint16_t>((VideoColumns(m) << 8) | VideoGetMode(m));
+      r.bx = static_cast<uint16_t>((r.bx & 0x00FF) | (m.Read(kBiosDataSegment, bda::kDisplayedPage) << 8));
+      break;
     default:
-      return ServiceResult::Done;  // a function the adapter lacks does nothing
+      break;  // a function the adapter lacks does nothing
   }
+  return ServiceResult::Done;
 }
 
 ServiceResult Keyboard(Interpreter& in, X86Registers& r) {
@@ -131,10 +188,6 @@ void WriteVector(AddressSpace& m, uint8_t number, uint16_t segment, uint16_t off
   m.Write(0, static_cast<uint16_t>(at + 1), static_cast<uint8_t>(offset >> 8));
   m.Write(0, static_cast<uint16_t>(at + 2), static_cast<uint8_t>(segment));
   m.Write(0, static_cast<uint16_t>(at + 3), static_cast<uint8_t>(segment >> 8));
-}
-
-uint16_t ReadWordAt(const AddressSpace& m, uint16_t segment, uint16_t offset) {
-  return static_cast<uint16_t>(m.Read(segment, offset) | (m.Read(segment, static_cast<uint16_t>(offset + 1)) << 8));
 }
 
 ServiceResult Dos(Interpreter& in, X86Registers& r) {

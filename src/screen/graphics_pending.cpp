@@ -4,7 +4,6 @@
 namespace zz::screen {
 
 // Figures still to come.
-void StatementDraw(Interpreter&) { Fail(ErrorCode::AdvancedFeature); }
 void StatementGetImage(Interpreter&) { Fail(ErrorCode::AdvancedFeature); }
 void StatementPutImage(Interpreter&) { Fail(ErrorCode::AdvancedFeature); }
 
