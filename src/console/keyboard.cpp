@@ -9,6 +9,7 @@
 #include "platform/bios.h"
 #include "platform/frontend.h"
 #include "platform/host_io.h"
+#include "sound_events/trap_keys.h"
 
 namespace zz::console {
 
@@ -281,6 +282,9 @@ void KeyboardInterrupt(Interpreter& in, const KeyStroke& key) {
     BufferClear(kb);
     return;
   }
+  uint8_t shift = in.memory.Read(platform::kBiosDataSegment, platform::bda::kShiftState);
+  if (key.flags & KeyStroke::kCtrl) shift |= platform::shift::kCtrl;
+  if (sound_events::CheckTrapKey(in, key.ascii, key.scan, shift)) return;  // a trap key's event
   if (kb.buffer_count == KeyboardState::kBufferSize) return;  // a full buffer drops the key
   kb.buffer[(kb.buffer_head + kb.buffer_count) % KeyboardState::kBufferSize] = key;
   ++kb.buffer_count;

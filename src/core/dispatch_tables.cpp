@@ -22,6 +22,9 @@
 #include "io/random_files.h"
 #include "io/write.h"
 #include "sound_events/date_time.h"
+#include "sound_events/event_traps.h"
+#include "sound_events/music_statements.h"
+#include "sound_events/trap_keys.h"
 #include "vars/string_functions.h"
 #include "vars/variables.h"
 
@@ -98,12 +101,12 @@ const std::array<StatementHandler, kLastStatement - kFirstStatement + 1> kStatem
     StatementMotor,   // C1 MOTOR
     io::StatementBsave,  // C2 BSAVE
     io::StatementBload,  // C3 BLOAD
-    NotBuilt,         // C4 SOUND
-    NotBuilt,         // C5 BEEP
+    sound_events::StatementSound,  // C4 SOUND
+    sound_events::StatementBeep,   // C5 BEEP
     NotBuilt,         // C6 PSET
     NotBuilt,         // C7 PRESET
     NotBuilt,         // C8 SCREEN
-    NotBuilt,         // C9 KEY
+    sound_events::StatementKey,  // C9 KEY
     NotBuilt,         // CA LOCATE
 };
 
@@ -124,11 +127,11 @@ const std::array<StatementHandler, kLastSecondStatement - kFirstSecondStatement 
         sound_events::StatementDate,  // FE 8D DATE$
         sound_events::StatementTime,  // FE 8E TIME$
         NotBuilt,         // FE 8F PAINT
-        NotBuilt,         // FE 90 COM
+        sound_events::StatementCom,  // FE 90 COM
         NotBuilt,         // FE 91 CIRCLE
         NotBuilt,         // FE 92 DRAW
-        NotBuilt,         // FE 93 PLAY
-        NotBuilt,         // FE 94 TIMER
+        sound_events::StatementPlay,   // FE 93 PLAY
+        sound_events::StatementTimer,  // FE 94 TIMER
         NoStatement,      // FE 95 ERDEV (a function only)
         io::StatementIoctl,  // FE 96 IOCTL
         io::StatementChdir,  // FE 97 CHDIR
@@ -144,15 +147,15 @@ const std::array<StatementHandler, kLastSecondStatement - kFirstSecondStatement 
         NotBuilt,         // FE A1 CALLS
 };
 
-const StatementHandler kPenStatement = NotBuilt;
-const StatementHandler kStrigStatement = NotBuilt;
+const StatementHandler kPenStatement = sound_events::StatementPen;
+const StatementHandler kStrigStatement = sound_events::StatementStrig;
 const StatementHandler kMidAssignment = vars::StatementMid;
 const StatementHandler kImplicitLet = ImplicitLet;
 
 const FunctionHandler kInputFunction = io::FunctionInputString;
 const FunctionHandler kScreenFunction = NotBuilt;
 const FunctionHandler kUsrFunction = NotBuilt;
-const FunctionHandler kVarptrFunction = NotBuilt;
+const FunctionHandler kVarptrFunction = sound_events::FunctionVarptr;
 const FunctionHandler kCsrlinFunction = NotBuilt;
 const FunctionHandler kPointFunction = NotBuilt;
 const FunctionHandler kInkeyFunction = NotBuilt;
@@ -189,9 +192,9 @@ const std::array<FunctionHandler, kLastFunction - kFirstFunction + 1> kFunctionT
     FunctionCsng,         // FF 9D CSNG
     FunctionCdbl,         // FF 9E CDBL
     FunctionFix,          // FF 9F FIX
-    NotBuilt,  // FF A0 PEN
-    NotBuilt,  // FF A1 STICK
-    NotBuilt,  // FF A2 STRIG
+    sound_events::FunctionPen,    // FF A0 PEN
+    sound_events::FunctionStick,  // FF A1 STICK
+    sound_events::FunctionStrig,  // FF A2 STRIG
     io::FunctionEof,      // FF A3 EOF
     io::FunctionLoc,      // FF A4 LOC
     io::FunctionLof,      // FF A5 LOF
@@ -213,8 +216,8 @@ const std::array<FunctionHandler, kLastSecondStatement - kFirstSecondStatement +
       auto set = [&t](uint8_t token, FunctionHandler h) { t[token - kFirstSecondStatement] = h; };
       set(0x8D, sound_events::FunctionDate);  // DATE$
       set(0x8E, sound_events::FunctionTime);  // TIME$
-      set(0x93, NotBuilt);  // PLAY
-      set(0x94, NotBuilt);  // TIMER
+      set(0x93, sound_events::FunctionPlay);   // PLAY
+      set(0x94, sound_events::FunctionTimer);  // TIMER
       set(0x95, io::FunctionErdev);    // ERDEV
       set(0x96, io::FunctionIoctl);    // IOCTL
       set(0x9B, io::FunctionEnviron);  // ENVIRON

@@ -24,6 +24,7 @@
 #include "platform/host_io.h"
 #include "platform/io_ports.h"
 #include "screen/video_driver.h"
+#include "sound_events/event_state.h"
 #include "vars/variable_state.h"
 
 static_assert(std::endian::native == std::endian::little, "the DataArea is read as host words");
@@ -282,6 +283,8 @@ class Interpreter {
   platform::Frontend* frontend = nullptr;
   // Set (by interrupt-like sources) when the statement loop must poll.
   std::atomic<uint8_t> event_flag{0};
+  // Sound, timer and event traps (after the flag its ticker sets).
+  sound_events::EventState events;
   // Standard input / output are something other than the console.
   bool input_redirected = false;
   bool output_redirected = false;

@@ -14,6 +14,7 @@
 #include "io/program_files.h"
 #include "io/stream.h"
 #include "numeric/number_text.h"
+#include "sound_events/sound_engine.h"
 
 namespace zz::core {
 
@@ -212,6 +213,7 @@ bool Startup(Interpreter& in, const std::vector<std::string>& tail) {
   in.console.display_on_terminal = !in.output_redirected;
   console::ConsoleInit(in);
   console::KeyboardInit(in);
+  sound_events::StartSound(in);
   io::StreamInit(in);
   in.exec = ExecState{};
   in.program = ProgramState{};

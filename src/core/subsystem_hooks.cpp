@@ -4,6 +4,8 @@
 #include "core/user_functions.h"
 #include "io/file_statements.h"
 #include "io/program_files.h"
+#include "sound_events/event_traps.h"
+#include "sound_events/sound_engine.h"
 #include "vars/string_space.h"
 #include "vars/variables.h"
 
@@ -23,15 +25,14 @@ void ClearUserFunctions(Interpreter& in) {
 
 void ResetRandomNumbers(Interpreter& in) { in.eval.random.Reset(); }
 
-// No trap can be set yet; PendingTrapCount therefore stays 0.
-void ResetTraps(Interpreter& in) { in.exec.pending_trap_count = 0; }
-void FireTraps(Interpreter& in) { in.exec.pending_trap_count = 0; }
-void PollEventSources(Interpreter&) {}
-void TrapReturn(Interpreter&, uint16_t) {}
+void ResetTraps(Interpreter& in) { sound_events::TrapReset(in); }
+void FireTraps(Interpreter& in) { sound_events::TrapFireNext(in); }
+void PollEventSources(Interpreter& in) { sound_events::TrapPollSources(in); }
+void TrapReturn(Interpreter& in, uint16_t entry) { sound_events::TrapReturnFrom(in, entry); }
 
-// Graphics and sound keep no state yet.
+// Graphics keep no state yet.
 void ResetGraphics(Interpreter&) {}
-void ResetSound(Interpreter&) {}
+void ResetSound(Interpreter& in) { sound_events::SoundStopAll(in); }
 
 void ClearProgramFileLoad(Interpreter& in) { io::AbandonProgramLoad(in); }
 

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "platform/audio_output.h"
 #include "core/interpreter.h"
 #include "io/fcb.h"
 #include "io/file_table.h"
@@ -31,6 +32,7 @@ struct sigaction g_previous[3];
 [[noreturn]] void EndBySignal(int sig) {
   if (const Interpreter* in = g_interpreter.load(std::memory_order_acquire)) EmergencyCloseFiles(*in);
   DosCloseAllHandles();
+  platform::AudioOutput::FinishOnSignal();
   struct sigaction action {};
   action.sa_handler = SIG_DFL;
   sigemptyset(&action.sa_mask);

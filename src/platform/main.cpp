@@ -13,6 +13,7 @@
 #include "io/file_safety.h"
 #include "platform/dos_services.h"
 #include "platform/host_io.h"
+#include "sound_events/sound_engine.h"
 
 namespace {
 
@@ -44,6 +45,10 @@ constexpr const char* kHelpText =
     "                    its current directory the working directory)\n"
     "  --keys=TEXT       type TEXT at the console (see below)\n"
     "  --keys-file=FILE  type the contents of FILE\n"
+    "  --audio=FILE.wav  also write what the speaker plays to FILE.wav (44.1 kHz,\n"
+    "                    mono, 16-bit)\n"
+    "  --mute            keep the sound card silent (music keeps its timing);\n"
+    "                    the card is also left alone when output is redirected\n"
     "  --help            show this text and exit\n"
     "  --version         show the version and exit\n"
     "  --                the arguments after it are the command tail\n"
@@ -80,6 +85,7 @@ int main(int argc, char** argv) {
   zz::HostSetup setup;
   std::vector<std::string> tail;
   std::vector<Mount> mounts;
+  zz::sound_events::AudioSettings audio;
   bool options_done = false;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
@@ -107,6 +113,11 @@ int main(int argc, char** argv) {
       Mount mount;
       if (!ParseMount(value, mount)) return Usage("--mount needs X:=DIR, not " + std::string(value));
       mounts.push_back(mount);
+    } else if (StartsWith(arg, "--audio=")) {
+      audio.wav_path = std::string(arg.substr(8));
+      if (audio.wav_path.empty()) return Usage("--audio needs a file name");
+    } else if (arg == "--mute") {
+      audio.mute = true;
     } else if (StartsWith(arg, "--keys=") || StartsWith(arg, "--keys-file=")) {
       std::string text;
       if (StartsWith(arg, "--keys=")) {
@@ -137,6 +148,8 @@ int main(int argc, char** argv) {
   }
   zz::platform::ProcessHostIo host;
   auto interpreter = std::make_unique<zz::Interpreter>(host, std::move(setup));
+  audio.device = host.OutputIsTerminal();
+  if (std::string error; !zz::sound_events::ConfigureAudio(*interpreter, audio, error)) return Usage(error);
   zz::io::InstallFileSafety(*interpreter);
   int status = interpreter->Run(tail);
   zz::io::RemoveFileSafety();
