@@ -29,6 +29,7 @@
 #include "platform/pacing.h"
 #include "screen/text_cursor.h"
 #include "screen/video_driver.h"
+#include "sound_events/event_state.h"
 #include "vars/variable_state.h"
 
 static_assert(std::endian::native == std::endian::little, "the DataArea is read as host words");
@@ -304,6 +305,8 @@ class Interpreter {
   std::atomic<uint8_t> event_flag{0};
   // Execution pacing (--speed); inactive at full speed.
   platform::Pacer pacer;
+  // Sound, timer and event traps (after the flag its ticker sets).
+  sound_events::EventState events;
   // Standard input / output are something other than the console.
   bool input_redirected = false;
   bool output_redirected = false;

@@ -18,6 +18,7 @@
 #include "platform/bios.h"
 #include "screen/text_cursor.h"
 #include "screen/video_driver.h"
+#include "sound_events/sound_engine.h"
 
 namespace zz::core {
 
@@ -221,6 +222,7 @@ bool Startup(Interpreter& in, const std::vector<std::string>& tail) {
   console::ConsoleInit(in);
   console::KeyboardInit(in);
   MachineInit(in);
+  sound_events::StartSound(in);
   io::StreamInit(in);
   in.exec = ExecState{};
   in.program = ProgramState{};

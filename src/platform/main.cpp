@@ -19,6 +19,7 @@
 #include "platform/pacing.h"
 #include "platform/program_tools.h"
 #include "platform/utf8_host_io.h"
+#include "sound_events/sound_engine.h"
 
 namespace {
 
@@ -77,6 +78,10 @@ constexpr const char* kHelpText =
     "  --list FILE       print the program in FILE as LIST shows it, and exit\n"
     "  --convert=ascii IN OUT      write program IN as text (SAVE ,A) to OUT\n"
     "  --convert=tokenised IN OUT  write program IN tokenised (SAVE) to OUT\n"
+    "  --audio=FILE.wav  also write what the speaker plays to FILE.wav (44.1 kHz,\n"
+    "                    mono, 16-bit)\n"
+    "  --mute            keep the sound card silent (music keeps its timing);\n"
+    "                    the card is also left alone when output is redirected\n"
     "  --help            show this text and exit\n"
     "  --version         show the version and exit\n"
     "  --                the arguments after it are the command tail\n"
@@ -149,6 +154,7 @@ int main(int argc, char** argv) {
   zz::platform::PacingSetting speed;
   bool utf8 = false;
   std::string tool_error;
+  zz::sound_events::AudioSettings audio;
   bool options_done = false;
   bool interface_given = false;
   InterfaceKind interface_kind = InterfaceKind::kNone;
@@ -189,6 +195,11 @@ int main(int argc, char** argv) {
         return Usage("--interface takes terminal or none, not " + std::string(name));
       }
       interface_given = true;
+    } else if (StartsWith(arg, "--audio=")) {
+      audio.wav_path = std::string(arg.substr(8));
+      if (audio.wav_path.empty()) return Usage("--audio needs a file name");
+    } else if (arg == "--mute") {
+      audio.mute = true;
     } else if (StartsWith(arg, "--keys=") || StartsWith(arg, "--keys-file=")) {
       std::string text;
       if (StartsWith(arg, "--keys=")) {
@@ -244,6 +255,8 @@ int main(int argc, char** argv) {
   auto interpreter = std::make_unique<zz::Interpreter>(host, std::move(setup));
   interpreter->machine.instruction_limit = machine_limit;
   zz::platform::StartPacing(*interpreter, speed);
+  audio.device = host.OutputIsTerminal();
+  if (std::string error; !zz::sound_events::ConfigureAudio(*interpreter, audio, error)) return Usage(error);
   zz::io::InstallFileSafety(*interpreter);
   // The frontend comes after the file layer's signal handlers, which then
   // give the display back too.
