@@ -93,9 +93,11 @@ TEST_F(FileOpen, ErrorsOfTheNameAndTheMode) {
   EXPECT_EQ(Open(1, 3, "X"), Code(ErrorCode::BadFileMode));
   // Devices whose drivers are not built, and DOS devices the DOS layer
   // leaves to the interpreter.
-  for (const char* name : {"KYBD:", "SCRN:", "CONS:", "LPT1:", "COM1:", "PRN", "CON.TXT"}) {
+  for (const char* name : {"KYBD:", "SCRN:", "CONS:", "COM1:", "PRN", "CON.TXT"}) {
     EXPECT_EQ(Open(1, kModeOutput, name), Code(ErrorCode::DeviceUnavailable)) << name;
   }
+  EXPECT_EQ(Open(1, kModeOutput, "LPT1:XYZ"), Code(ErrorCode::BadFileName));
+  EXPECT_EQ(Open(1, kModeInput, "LPT2:"), Code(ErrorCode::BadFileMode));
   // Nothing was left half open, and no file was created.
   EXPECT_EQ(Block(1), 0);
   EXPECT_TRUE(List().empty());
