@@ -25,6 +25,7 @@
 #include "platform/host_io.h"
 #include "platform/io_ports.h"
 #include "screen/video_driver.h"
+#include "serial/serial_driver.h"
 #include "vars/variable_state.h"
 
 static_assert(std::endian::native == std::endian::little, "the DataArea is read as host words");
@@ -278,6 +279,7 @@ class Interpreter {
   vars::VariableState vars;
   io::StreamState streams;
   io::PrinterState printers;
+  serial::SerialState serial;
   console::ConsoleState console;
   console::KeyboardState keyboard;
   screen::ScreenState screen;

@@ -4,6 +4,7 @@
 #include "core/user_functions.h"
 #include "io/file_statements.h"
 #include "io/program_files.h"
+#include "serial/serial_driver.h"
 #include "vars/string_space.h"
 #include "vars/variables.h"
 
@@ -26,7 +27,7 @@ void ResetRandomNumbers(Interpreter& in) { in.eval.random.Reset(); }
 // No trap can be set yet; PendingTrapCount therefore stays 0.
 void ResetTraps(Interpreter& in) { in.exec.pending_trap_count = 0; }
 void FireTraps(Interpreter& in) { in.exec.pending_trap_count = 0; }
-void PollEventSources(Interpreter&) {}
+void PollEventSources(Interpreter& in) { serial::ServiceSerialPorts(in); }
 void TrapReturn(Interpreter&, uint16_t) {}
 
 // Graphics and sound keep no state yet.

@@ -13,6 +13,7 @@
 #include "io/file_safety.h"
 #include "platform/dos_services.h"
 #include "platform/host_io.h"
+#include "platform/host_serial.h"
 
 namespace {
 
@@ -50,6 +51,17 @@ constexpr const char* kHelpText =
     "                    byte, its input closed at the job's end (the Ok\n"
     "                    prompt, the last CLOSE of a printer file, SHELL,\n"
     "                    exit, SIGTERM or SIGHUP)\n"
+    "  --com1=LINE       what COM1: is (also --com2 .. --com4); without it the\n"
+    "                    port is not installed (OPEN gives \"Bad file name\"):\n"
+    "                      /dev/ttyS0   a serial device, set to OPEN's speed,\n"
+    "                                   parity, data and stop bits\n"
+    "                      pty          a new pseudo-terminal; its name is\n"
+    "                                   printed on standard error\n"
+    "                      tcp:HOST:PORT  a connection made at start-up\n"
+    "                      listen:PORT  a connection accepted on 127.0.0.1\n"
+    "                                   (0: any free port, printed on\n"
+    "                                   standard error); after a hang-up the\n"
+    "                                   next one is accepted\n"
     "  --keys=TEXT       type TEXT at the console (see below)\n"
     "  --keys-file=FILE  type the contents of FILE\n"
     "  --help            show this text and exit\n"
@@ -120,6 +132,13 @@ int main(int argc, char** argv) {
       std::string target(arg.substr(7));
       if (target.empty() || target == "|") return Usage(std::string(arg.substr(0, 6)) + " needs FILE or '|COMMAND'");
       setup.printer_targets[arg[5] - '1'] = target;
+    } else if (arg.size() > 7 && StartsWith(arg, "--com") && arg[5] >= '1' && arg[5] <= '4' &&
+               arg[6] == '=') {
+      std::string target(arg.substr(7));
+      if (auto error = zz::platform::HostSerialLine::Check(target)) {
+        return Usage(std::string(arg.substr(0, 6)) + ": " + *error);
+      }
+      setup.serial_targets[arg[5] - '1'] = target;
     } else if (StartsWith(arg, "--keys=") || StartsWith(arg, "--keys-file=")) {
       std::string text;
       if (StartsWith(arg, "--keys=")) {
