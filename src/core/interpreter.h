@@ -30,6 +30,7 @@
 #include "screen/text_cursor.h"
 #include "screen/video_driver.h"
 #include "sound_events/event_state.h"
+#include "serial/serial_driver.h"
 #include "vars/variable_state.h"
 
 static_assert(std::endian::native == std::endian::little, "the DataArea is read as host words");
@@ -290,6 +291,7 @@ class Interpreter {
   vars::VariableState vars;
   io::StreamState streams;
   io::PrinterState printers;
+  serial::SerialState serial;
   console::ConsoleState console;
   console::KeyboardState keyboard;
   screen::ScreenState screen;

@@ -236,6 +236,7 @@ bool Startup(Interpreter& in, const std::vector<std::string>& tail) {
     in.ErrorNumber() = 0;
     ParseCommandTail(in, tail);
     LayOutMemory(in);
+    serial::SerialInit(in);
     io::FileTableInit(in);
     WriteEmptyProgram(in);
     RuntimeReset(in, static_cast<uint16_t>(in.TextStart() - 1));

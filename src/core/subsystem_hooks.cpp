@@ -9,6 +9,7 @@
 #include "screen/graphics.h"
 #include "sound_events/event_traps.h"
 #include "sound_events/sound_engine.h"
+#include "serial/serial_driver.h"
 #include "vars/string_space.h"
 #include "vars/variables.h"
 
@@ -30,7 +31,10 @@ void ResetRandomNumbers(Interpreter& in) { in.eval.random.Reset(); }
 
 void ResetTraps(Interpreter& in) { sound_events::TrapReset(in); }
 void FireTraps(Interpreter& in) { sound_events::TrapFireNext(in); }
-void PollEventSources(Interpreter& in) { sound_events::TrapPollSources(in); }
+void PollEventSources(Interpreter& in) {
+  serial::ServiceSerialPorts(in);
+  sound_events::TrapPollSources(in);
+}
 void TrapReturn(Interpreter& in, uint16_t entry) { sound_events::TrapReturnFrom(in, entry); }
 
 void ResetGraphics(Interpreter& in) { screen::GraphicsReset(in); }

@@ -20,6 +20,7 @@
 #include "platform/program_tools.h"
 #include "platform/utf8_host_io.h"
 #include "sound_events/sound_engine.h"
+#include "platform/host_serial.h"
 
 namespace {
 
@@ -57,6 +58,17 @@ constexpr const char* kHelpText =
     "                    byte, its input closed at the job's end (the Ok\n"
     "                    prompt, the last CLOSE of a printer file, SHELL,\n"
     "                    exit, SIGTERM or SIGHUP)\n"
+    "  --com1=LINE       what COM1: is (also --com2 .. --com4); without it the\n"
+    "                    port is not installed (OPEN gives \"Bad file name\"):\n"
+    "                      /dev/ttyS0   a serial device, set to OPEN's speed,\n"
+    "                                   parity, data and stop bits\n"
+    "                      pty          a new pseudo-terminal; its name is\n"
+    "                                   printed on standard error\n"
+    "                      tcp:HOST:PORT  a connection made at start-up\n"
+    "                      listen:PORT  a connection accepted on 127.0.0.1\n"
+    "                                   (0: any free port, printed on\n"
+    "                                   standard error); after a hang-up the\n"
+    "                                   next one is accepted\n"
     "  --keys=TEXT       type TEXT at the console (see below)\n"
     "  --keys-file=FILE  type the contents of FILE\n"
     "  --dump-screen=FILE  when the interpreter ends, write the displayed page\n"
@@ -200,6 +212,13 @@ int main(int argc, char** argv) {
       if (audio.wav_path.empty()) return Usage("--audio needs a file name");
     } else if (arg == "--mute") {
       audio.mute = true;
+    } else if (arg.size() > 7 && StartsWith(arg, "--com") && arg[5] >= '1' && arg[5] <= '4' &&
+               arg[6] == '=') {
+      std::string target(arg.substr(7));
+      if (auto error = zz::platform::HostSerialLine::Check(target)) {
+        return Usage(std::string(arg.substr(0, 6)) + ": " + *error);
+      }
+      setup.serial_targets[arg[5] - '1'] = target;
     } else if (StartsWith(arg, "--keys=") || StartsWith(arg, "--keys-file=")) {
       std::string text;
       if (StartsWith(arg, "--keys=")) {
