@@ -24,8 +24,13 @@ constexpr uint16_t kParagraph = 16;
 // written so far reaches the terminal before the child writes; afterwards
 // the screen model goes on from a fresh row, since the child's output moved
 // the terminal's cursor where the model cannot see.
-void PauseConsole(Interpreter& in) { in.host.Flush(); }
+// An attached frontend gives the terminal to the child and takes it back.
+void PauseConsole(Interpreter& in) {
+  in.host.Flush();
+  if (in.frontend != nullptr) in.frontend->Suspend();
+}
 void ResumeConsole(Interpreter& in) {
+  if (in.frontend != nullptr) in.frontend->Resume();
   in.console.previous_stream_byte = 0;
   ConsoleNewLineIfNeeded(in);
 }
