@@ -1,6 +1,8 @@
 // Every statement and function token and the handler that runs it. Entries
 // still at NotBuilt raise "Advanced Feature"; NoStatement marks the values
 // that name no statement.
+#include "console/edit_line.h"
+#include "console/key_functions.h"
 #include "core/control_flow.h"
 #include "core/data_entry.h"
 #include "core/dispatch.h"
@@ -21,6 +23,8 @@
 #include "io/print_using.h"
 #include "io/random_files.h"
 #include "io/write.h"
+#include "screen/key_line.h"
+#include "screen/text_statements.h"
 #include "screen/video_driver.h"
 #include "sound_events/date_time.h"
 #include "vars/string_functions.h"
@@ -69,7 +73,7 @@ const std::array<StatementHandler, kLastStatement - kFirstStatement + 1> kStatem
     StatementTroff,   // A3 TROFF
     vars::StatementSwap,   // A4 SWAP
     vars::StatementErase,  // A5 ERASE
-    NotBuilt,         // A6 EDIT
+    console::StatementEdit,  // A6 EDIT
     StatementError,   // A7 ERROR
     StatementResume,  // A8 RESUME
     StatementDelete,  // A9 DELETE
@@ -95,7 +99,7 @@ const std::array<StatementHandler, kLastStatement - kFirstStatement + 1> kStatem
     io::StatementMerge,  // BD MERGE
     io::StatementSave,   // BE SAVE
     screen::StatementColor,  // BF COLOR
-    NotBuilt,         // C0 CLS
+    screen::StatementCls,  // C0 CLS
     StatementMotor,   // C1 MOTOR
     io::StatementBsave,  // C2 BSAVE
     io::StatementBload,  // C3 BLOAD
@@ -104,8 +108,8 @@ const std::array<StatementHandler, kLastStatement - kFirstStatement + 1> kStatem
     NotBuilt,         // C6 PSET
     NotBuilt,         // C7 PRESET
     screen::StatementScreen,  // C8 SCREEN
-    NotBuilt,         // C9 KEY
-    NotBuilt,         // CA LOCATE
+    screen::StatementKey,  // C9 KEY
+    screen::StatementLocate,  // CA LOCATE
 };
 
 const std::array<StatementHandler, kLastSecondStatement - kFirstSecondStatement + 1>
@@ -137,7 +141,7 @@ const std::array<StatementHandler, kLastSecondStatement - kFirstSecondStatement 
         io::StatementRmdir,  // FE 99 RMDIR
         io::StatementShell,  // FE 9A SHELL
         io::StatementEnviron,  // FE 9B ENVIRON
-        NotBuilt,         // FE 9C VIEW
+        screen::StatementView,  // FE 9C VIEW
         NotBuilt,         // FE 9D WINDOW
         NotBuilt,         // FE 9E PMAP
         screen::StatementPalette,  // FE 9F PALETTE
@@ -151,12 +155,12 @@ const StatementHandler kMidAssignment = vars::StatementMid;
 const StatementHandler kImplicitLet = ImplicitLet;
 
 const FunctionHandler kInputFunction = io::FunctionInputString;
-const FunctionHandler kScreenFunction = NotBuilt;
+const FunctionHandler kScreenFunction = screen::FunctionScreen;
 const FunctionHandler kUsrFunction = NotBuilt;
 const FunctionHandler kVarptrFunction = NotBuilt;
-const FunctionHandler kCsrlinFunction = NotBuilt;
+const FunctionHandler kCsrlinFunction = screen::FunctionCsrlin;
 const FunctionHandler kPointFunction = NotBuilt;
-const FunctionHandler kInkeyFunction = NotBuilt;
+const FunctionHandler kInkeyFunction = console::FunctionInkey;
 
 const std::array<FunctionHandler, kLastFunction - kFirstFunction + 1> kFunctionTable = {
     vars::FunctionLeft,   // FF 81 LEFT$
@@ -175,7 +179,7 @@ const std::array<FunctionHandler, kLastFunction - kFirstFunction + 1> kFunctionT
     FunctionAtn,          // FF 8E ATN
     vars::FunctionFre,    // FF 8F FRE
     NotBuilt,  // FF 90 INP
-    NotBuilt,  // FF 91 POS
+    screen::FunctionPos,  // FF 91 POS
     vars::FunctionLen,    // FF 92 LEN
     FunctionStr,          // FF 93 STR$
     FunctionVal,          // FF 94 VAL

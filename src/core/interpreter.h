@@ -23,6 +23,7 @@
 #include "platform/frontend.h"
 #include "platform/host_io.h"
 #include "platform/io_ports.h"
+#include "screen/text_cursor.h"
 #include "screen/video_driver.h"
 #include "vars/variable_state.h"
 
@@ -180,6 +181,9 @@ struct HostSetup {
   // Keystrokes to type instead of reading standard input (--keys).
   bool use_key_script = false;
   std::vector<console::KeyStroke> key_script;
+  // Where to write the displayed page when the interpreter ends
+  // (--dump-screen); empty: nowhere.
+  std::string dump_screen;
 };
 
 class Interpreter {
@@ -247,6 +251,10 @@ class Interpreter {
     return NextChar();
   }
   static bool IsEndOfStatement(uint8_t c) { return c == 0 || c == ':'; }
+  // Nothing more may follow in the statement ("Syntax error").
+  void ExpectStatementEnd() {
+    if (!IsEndOfStatement(CurrentChar())) Fail(ErrorCode::SyntaxError);
+  }
   static bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
   // Whether the text pointer is on a decoded constant.
   bool OnConstant() const { return exec.text_pointer == core::layout::kConstantMarker; }
@@ -275,6 +283,7 @@ class Interpreter {
   console::ConsoleState console;
   console::KeyboardState keyboard;
   screen::ScreenState screen;
+  screen::TextCursorState text_cursor;
   // --- the emulated PC's devices beyond memory ---
   platform::PortSpace ports;
   // What shows the display and feeds keys; nullptr when none (batch runs,

@@ -15,6 +15,7 @@
 #include "io/stream.h"
 #include "numeric/number_text.h"
 #include "platform/bios.h"
+#include "screen/text_cursor.h"
 #include "screen/video_driver.h"
 
 namespace zz::core {
@@ -215,6 +216,7 @@ bool Startup(Interpreter& in, const std::vector<std::string>& tail) {
   in.console.display_on_terminal = !in.output_redirected && in.frontend == nullptr;
   platform::BiosInit(in.memory);
   screen::ScreenInit(in);
+  screen::TextCursorInit(in);
   console::ConsoleInit(in);
   console::KeyboardInit(in);
   io::StreamInit(in);
@@ -250,7 +252,7 @@ void EndAsSystem(Interpreter& in) {
 }
 
 void StatementSystem(Interpreter& in) {
-  if (!Interpreter::IsEndOfStatement(in.CurrentChar())) return;
+  in.ExpectStatementEnd();
   EndAsSystem(in);
 }
 

@@ -49,6 +49,9 @@ constexpr const char* kHelpText =
     "                    screen in this terminal) or none (lines on standard\n"
     "                    input and output); default terminal when standard\n"
     "                    input and output are a terminal and no keys are given\n"
+    "  --dump-screen=FILE  when the interpreter ends, write the displayed page\n"
+    "                    to FILE: its pixels if the name ends in .png, else\n"
+    "                    its text as UTF-8, one line per screen row\n"
     "  --help            show this text and exit\n"
     "  --version         show the version and exit\n"
     "  --                the arguments after it are the command tail\n"
@@ -167,6 +170,9 @@ int main(int argc, char** argv) {
       }
       if (auto error = zz::console::ParseKeyScript(text, setup.key_script)) return Usage(*error);
       setup.use_key_script = true;
+    } else if (StartsWith(arg, "--dump-screen=")) {
+      setup.dump_screen = std::string(arg.substr(14));
+      if (setup.dump_screen.empty()) return Usage("--dump-screen needs a file name");
     } else {
       return Usage("unknown option " + std::string(arg) + " (try --help)");
     }
@@ -201,6 +207,11 @@ int main(int argc, char** argv) {
     interpreter->frontend = nullptr;
     frontend->SetWakeFlag(nullptr);
     frontend->Close();
+  }
+  if (!interpreter->screen.dump_error.empty()) {
+    std::fprintf(stderr, "zezizav: cannot write the screen dump %s: %s\n",
+                 interpreter->setup.dump_screen.c_str(), interpreter->screen.dump_error.c_str());
+    if (status == 0) status = 1;
   }
   zz::io::RemoveFileSafety();
   return status;
