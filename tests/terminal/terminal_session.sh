@@ -14,6 +14,7 @@ work=$(mktemp -d)
 sock="zz-terminal-test-$$"
 failures=0
 export LC_ALL=C.UTF-8
+unset TMUX
 trap 'tmux -L "$sock" kill-server > /dev/null 2>&1; rm -rf "$work"' EXIT INT TERM
 
 printf 'set -g remain-on-exit on\nset -g status off\n' > "$work/tmux.conf"
@@ -30,7 +31,7 @@ fail() {
 }
 
 # Polls until the condition (a shell command) holds; 60 s at most, and no
-# longer than the interpreter lives unless its end is awaited.
+# longer than the interpreter lives unless its end is what is awaited.
 wait_until() {
   limit=$(($(date +%s) + 60))
   while ! eval "$1" > /dev/null 2>&1; do
@@ -38,14 +39,25 @@ wait_until() {
       fail "timed out waiting for: $1"
       return 1
     fi
-    if [ "${2:-}" != ending ] && [ "$(show '#{pane_dead}')" = 1 ]; then
-      fail "the interpreter ended (status $(show '#{pane_dead_status}')) while waiting for: $1"
+    if [ "${2:-}" != ending ] && [ -e "$work/run/status" ]; then
+      fail "the interpreter ended (status $(cat "$work/run/status")) while waiting for: $1"
       return 1
     fi
     sleep 0.05
   done
   return 0
 }
+
+# The pane runs the interpreter between two notes of the terminal's modes,
+# keeps its exit status, and then stays alive (a dead pane shows no cursor).
+cat > "$work/run.sh" << 'WRAP'
+#!/bin/sh
+stty -g > modes.before
+sh -c 'echo $$ > pid; exec env TERM=xterm-256color LC_ALL=C.UTF-8 "$0" --interface=terminal' "$1"
+echo $? > status
+stty -g > modes.after
+exec cat
+WRAP
 
 # Starts the interpreter in a fresh 80x25 terminal and waits until it has
 # taken the alternate screen.
@@ -54,17 +66,20 @@ start() {
   tm kill-server > /dev/null 2>&1
   rm -rf "$work/run"
   mkdir "$work/run"
-  tm new-session -d -s zz -x 80 -y 25 -c "$work/run" \
-    "exec env TERM=xterm-256color LC_ALL=C.UTF-8 '$bin' --interface=terminal"
-  wait_until '[ "$(show "#{alternate_on}")" = 1 ]'
+  tm new-session -d -s zz -x 80 -y 25 -c "$work/run" "sh '$work/run.sh' '$bin'"
+  wait_until '[ -s "$work/run/pid" ] && [ "$(show "#{alternate_on}")" = 1 ]'
+  pid=$(cat "$work/run/pid")
 }
 
-# The interpreter has ended and left the terminal as it found it: main
-# screen, cursor shown.
+# The interpreter has ended with a status matching the pattern and left the
+# terminal as it found it: main screen, cursor shown, the same modes.
 check_restored() {
-  wait_until '[ "$(show "#{pane_dead}")" = 1 ]' ending || return
+  wait_until '[ -s "$work/run/modes.after" ]' ending || return
+  status=$(cat "$work/run/status")
+  eval "case \$status in $1) ;; *) fail \"exit status \$status, not $1\" ;; esac"
   [ "$(show '#{alternate_on}')" = 0 ] || fail "still on the alternate screen after the end"
   [ "$(show '#{cursor_flag}')" = 1 ] || fail "cursor left hidden"
+  cmp -s "$work/run/modes.before" "$work/run/modes.after" || fail "terminal modes not restored"
 }
 
 # Typed keys reach the line reader whether or not the screen shows them yet.
@@ -73,8 +88,56 @@ type_line() { tm send-keys -t zz -l "$1"; tm send-keys -t zz Enter; }
 # --- SYSTEM gives the terminal back and ends with status 0.
 start system
 type_line 'SYSTEM'
-check_restored
-[ "$(show '#{pane_dead_status}')" = 0 ] || fail "exit status $(show '#{pane_dead_status}'), not 0"
+check_restored 0
+
+# The pane shows a line holding exactly `text` (fixed string).
+shows_line() { pane | grep -qxF -- "$1"; }
+cursor_row() { show '#{cursor_y}'; }
+
+# --- What the screen shows: code page 437 glyphs and colours, keys that
+# the BIOS reports as extended codes, function keys, Break, a graphics mode.
+start screen
+wait_until 'pane | grep -q "^Ok"'
+type_line '10 COLOR 14,1:PRINT CHR$(201);CHR$(205);"BOX";CHR$(1);CHR$(3)'
+type_line 'RUN'
+wait_until 'shows_line "╔═BOX☺♥"'
+# Yellow on blue, in the terminal's 256 colours.
+tm capture-pane -p -e -t zz | grep -F 'BOX' | grep -F '38;5;227' | grep -qF '48;5;19' ||
+  fail "the box line is not yellow on blue"
+# F1 types LIST; Enter lists the program.
+type_line 'CLS'
+wait_until '! pane | grep -q "BOX"'
+tm send-keys -t zz F1 Enter
+wait_until 'pane | grep -q "^10 COLOR 14,1:PRINT"'
+# Up moves the cursor one row.
+row=$(cursor_row)
+tm send-keys -t zz Up
+wait_until '[ "$(cursor_row)" -eq $((row - 1)) ]'
+tm send-keys -t zz Down
+wait_until '[ "$(cursor_row)" -eq "$row" ]'
+# Keys as a program reads them: Ctrl+Left, Shift+F1, Alt+A.
+type_line 'NEW'
+type_line '10 PRINT "WAITING"'
+type_line '20 FOR I=1 TO 3'
+type_line '30 A$=INKEY$:IF A$="" THEN 30'
+type_line '40 K$=K$+STR$(LEN(A$))+STR$(ASC(RIGHT$(A$,1)))'
+type_line '50 NEXT:PRINT "KEYS";K$'
+type_line 'RUN'
+wait_until 'shows_line "WAITING"'
+tm send-keys -t zz C-Left S-F1 M-a
+wait_until 'shows_line "KEYS 2 115 2 84 2 30"'
+# Ctrl+C stops a running program.
+type_line '10 PRINT "LOOPING"'
+type_line '20 GOTO 20'
+type_line 'RUN'
+wait_until 'shows_line "LOOPING"'
+tm send-keys -t zz C-c
+wait_until 'shows_line "Break in 20"'
+# A graphics mode shows its text as characters.
+type_line 'SCREEN 2:PRINT "IN GRAPHICS ";CHR$(201)'
+wait_until 'shows_line "IN GRAPHICS ╔"'
+type_line 'SYSTEM'
+check_restored 0
 
 # --- A terminal that hangs up: the files a running program has open are
 # written out and closed, and the terminal modes are put back.
@@ -84,17 +147,21 @@ type_line '20 OPEN "O",2,"READY":CLOSE 2'
 type_line '30 GOTO 30'
 type_line 'RUN'
 wait_until '[ -e "$work/run/READY" ]'
-kill -HUP "$(show '#{pane_pid}')"
-check_restored
-[ "$(show '#{pane_dead_signal}')" = 1 ] || fail "not ended by SIGHUP"
+kill -HUP "$pid"
+check_restored $((128 + 1))
 printf 'SAVED\r\n\032' | cmp -s - "$work/run/OUT.TXT" || fail "OUT.TXT not written out on SIGHUP"
 
-# --- SIGTERM and a crash give the terminal back too.
-for signal in TERM SEGV ABRT; do
-  start "SIG$signal"
-  kill -"$signal" "$(show '#{pane_pid}')"
-  check_restored
-done
+# --- SIGTERM and a crash give the terminal back too. (Under the address
+# sanitizer a segmentation fault is its report and exit status 1.)
+start SIGTERM
+kill -TERM "$pid"
+check_restored $((128 + 15))
+start SIGSEGV
+kill -SEGV "$pid"
+check_restored "$((128 + 11))|1"
+start SIGABRT
+kill -ABRT "$pid"
+check_restored $((128 + 6))
 
 tm kill-server > /dev/null 2>&1
 if [ "$failures" -ne 0 ]; then
