@@ -144,14 +144,24 @@ bool TerminalFrontend::Open(std::string& error) {
   sigaction(SIGWINCH, &winch, &g_previous_winch);
 
   screen_ = newterm(nullptr, stdout, stdin);
-  if (screen_ == nullptr) {
-    error = std::string("cannot use the terminal \"") + term + "\" (no terminfo description for it)";
+  auto give_up = [this](std::string message, std::string& out) {
+    if (screen_ != nullptr) delscreen(screen_);
+    screen_ = nullptr;
+    tcsetattr(STDIN_FILENO, TCSANOW, &user_modes_);  // as ncurses found them
     sigaction(SIGWINCH, &g_previous_winch, nullptr);
     ClosePipe(control_pipe_);
     ClosePipe(g_resize_pipe);
+    out = std::move(message);
     return false;
+  };
+  if (screen_ == nullptr) {
+    return give_up(std::string("cannot use the terminal \"") + term + "\" (no terminfo description for it)",
+                   error);
   }
   set_term(screen_);
+  if (Capability("cup").empty()) {
+    return give_up(std::string("the terminal \"") + term + "\" cannot place its cursor", error);
+  }
   raw();
   noecho();
   nonl();

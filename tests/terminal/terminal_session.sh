@@ -11,11 +11,11 @@ bin=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 command -v tmux > /dev/null 2>&1 || { echo "tmux is not installed"; exit 77; }
 
 work=$(mktemp -d)
-sock="zz-terminal-test-$$"
+sock=""
 failures=0
 export LC_ALL=C.UTF-8
 unset TMUX
-trap 'tmux -L "$sock" kill-server > /dev/null 2>&1; rm -rf "$work"' EXIT INT TERM
+trap '[ -n "$sock" ] && tmux -L "$sock" kill-server > /dev/null 2>&1; rm -rf "$work"' EXIT INT TERM
 
 printf 'set -g remain-on-exit on\nset -g status off\n' > "$work/tmux.conf"
 
@@ -61,9 +61,12 @@ WRAP
 
 # Starts the interpreter in a fresh 80x25 terminal and waits until it has
 # taken the alternate screen.
+# Each scenario has a tmux server of its own: a new one never meets the
+# previous one still shutting down.
 start() {
   scenario=$1
-  tm kill-server > /dev/null 2>&1
+  [ -n "$sock" ] && tm kill-server > /dev/null 2>&1
+  sock="zz-terminal-test-$$-$scenario"
   rm -rf "$work/run"
   mkdir "$work/run"
   tm new-session -d -s zz -x 80 -y 25 -c "$work/run" "sh '$work/run.sh' '$bin'"
