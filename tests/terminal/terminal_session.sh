@@ -136,6 +136,18 @@ type_line 'RUN'
 wait_until 'shows_line "LOOPING"'
 tm send-keys -t zz C-c
 wait_until 'shows_line "Break in 20"'
+# A terminal too small for the screen says so until it is enlarged.
+tm resize-window -t zz -x 60 -y 20
+wait_until 'pane | grep -q "this screen needs 80x25"'
+tm resize-window -t zz -x 80 -y 25
+wait_until 'shows_line "Break in 20"'
+# SHELL's child gets the terminal as the user had it; afterwards the screen
+# is back.
+type_line 'SHELL "stty -g > modes.child; echo ON THE MAIN SCREEN; echo CHILD > child.txt"'
+wait_until '[ -s "$work/run/child.txt" ] && [ "$(show "#{alternate_on}")" = 1 ]'
+wait_until 'shows_line "Break in 20"'
+cmp -s "$work/run/modes.before" "$work/run/modes.child" || fail "SHELL's child got other terminal modes"
+tm capture-pane -p -a -t zz | grep -q "^ON THE MAIN SCREEN" || fail "SHELL's child did not write on the main screen"
 # A graphics mode shows its text as characters.
 type_line 'SCREEN 2:PRINT "IN GRAPHICS ";CHR$(201)'
 wait_until 'shows_line "IN GRAPHICS ╔"'
