@@ -216,6 +216,11 @@ TEST_F(TerminalScreenTest, GraphicsShapesBecomeBrailleAndFillsBecomeColour) {
   VideoWritePixel(memory_, 639, 199, 1);
   screen.Draw(memory_, false);
   EXPECT_EQ(At(24, 79).glyph, static_cast<wchar_t>(0x2800 | 0x80));
+  EXPECT_EQ(At(0, 0).glyph, static_cast<wchar_t>(0x2800 | 0x01 | 0x02 | 0x20 | 0x80));
+  // A palette change redraws cells whose bytes stayed the same.
+  memory_.Write(kBiosDataSegment, bda::kCrtPalette, 0x3A);
+  EXPECT_TRUE(screen.Draw(memory_, false));
+  EXPECT_EQ(At(1, 1).background, Xterm256Colour(10));
 }
 
 }  // namespace
