@@ -166,6 +166,7 @@ bool TerminalFrontend::Open(std::string& error) {
   noecho();
   nonl();
   keypad(stdscr, TRUE);
+  TerminalKeyDecoder::LearnMissingKeys();
   nodelay(stdscr, TRUE);
   intrflush(stdscr, FALSE);
   if (std::getenv("ESCDELAY") == nullptr) set_escdelay(kEscapeDelayMs);
