@@ -77,7 +77,9 @@ constexpr const char* kHelpText =
     "  --interface=KIND  how the screen and keyboard are shown: terminal (full\n"
     "                    screen in this terminal) or none (lines on standard\n"
     "                    input and output); default terminal when standard\n"
-    "                    input and output are a terminal and no keys are given\n"
+    "                    input and output are a terminal and no keys are given;\n"
+    "                    there Ctrl+C is Break, Ctrl+S pauses, and Esc before a\n"
+    "                    key (as terminals send Alt) is Alt with that key\n"
     "  --machine-limit=N stop a USR, CALL or CALLS routine with \"Illegal function\n"
     "                    call\" after N million instructions (default 250; 0: no\n"
     "                    limit, only Break stops it)\n"
@@ -282,13 +284,19 @@ int main(int argc, char** argv) {
   std::unique_ptr<zz::platform::Frontend> frontend = MakeFrontend(interface_kind);
   if (frontend) {
     std::string error;
-    if (!frontend->Open(error)) {
+    if (frontend->Open(error)) {
+      frontend->SetWakeFlag(&interpreter->event_flag);
+      interpreter->frontend = frontend.get();
+    } else if (interface_given) {
       zz::io::RemoveFileSafety();
       std::fprintf(stderr, "zezizav: %s\n", error.c_str());
       return 1;
+    } else {
+      // A terminal that cannot show the full screen (TERM=dumb) still has
+      // the plain console.
+      std::fprintf(stderr, "zezizav: %s; using plain lines\n", error.c_str());
+      frontend.reset();
     }
-    frontend->SetWakeFlag(&interpreter->event_flag);
-    interpreter->frontend = frontend.get();
   }
   int status = interpreter->Run(tail);
   if (frontend) {
