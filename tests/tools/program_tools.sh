@@ -6,8 +6,8 @@
 # each with status 1, a message, and no OUT file written or changed.
 #   program_tools.sh ZEZIZAV TESTS_DIR
 set -u
-bin=$1
-programs=$2/programs
+bin=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+programs=$(cd "$2" && pwd)/programs
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/zztools.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 cd "$scratch" || exit 2
@@ -27,8 +27,9 @@ for program in $(find "$programs" -name '*.bas' | sort); do
     continue
   fi
   count=$((count + 1))
-  # The listing is the text file without its closing byte 26.
-  head -c -1 A.BAS > listing.txt
+  # The listing is the text file without its closing byte 26, a line feed
+  # inside a line without the carriage return the file gives it.
+  perl -0777 -pe 's/\n\r/\n/g; s/\x1a\z//' A.BAS > listing.txt
   for source in P.BAS A.BAS B.BAS; do
     "$bin" --list "$source" > list.txt || fail "$program: --list $source failed"
     cmp -s list.txt listing.txt || fail "$program: --list $source differs from SAVE ,A"
@@ -74,6 +75,11 @@ for bad in CUT.BAS IMAGE.BAS DIRECT.BAS LONG.BAS DIR.BAS MISSING.BAS; do
 done
 "$bin" --list CUT.BAS 2>&1 | grep -q "truncated" || fail "CUT.BAS: the message does not say truncated"
 "$bin" --list DIRECT.BAS 2>&1 | grep -q "Direct statement in file" || fail "DIRECT.BAS: wrong message"
+
+# LIST's own form on the console: the line feed inside a line alone.
+printf '10 A=1:\nB=2\r20 PRINT A;B\r\n' > MIX.BAS
+"$bin" --list MIX.BAS > list.txt
+printf '10 A=1:\nB=2\r\n20 PRINT A;B\r\n' | cmp -s - list.txt || fail "--list MIX.BAS: $(od -c list.txt)"
 
 # A wrong count of names is a usage error.
 "$bin" --list > /dev/null 2>&1

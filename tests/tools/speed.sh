@@ -6,7 +6,7 @@
 # nothing but the time: the paced run prints what the full-speed run does.
 #   speed.sh ZEZIZAV
 set -u
-bin=$1
+bin=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/zzspeed.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 cd "$scratch" || exit 2
