@@ -37,6 +37,11 @@ printf '10 FOR I=1 TO 99: NEXT\r\n20 PRINT I\r\n' > PROGRAM.BAS
 run --speed=200
 [ "$elapsed" -ge 480 ] || fail "--speed=200: 101 statements took ${elapsed} ms, under 480"
 
+# TIMER keeps real time: twelve statements at 20 a second take 0.55 s.
+printf '10 T=TIMER\r\n20 FOR I=1 TO 10: NEXT\r\n30 D=TIMER-T: IF D<0 THEN D=D+86400\r\n40 PRINT D>=.4\r\n' > PROGRAM.BAS
+run --speed=20
+grep -q -- "-1" out.txt || fail "--speed=20: TIMER did not move on in real time: $(cat out.txt)"
+
 # The same transcript paced and unpaced.
 cat > PROGRAM.BAS <<'PROG'
 10 DIM A(20): FOR I=1 TO 20: A(I)=I*I: NEXT
