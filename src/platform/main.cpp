@@ -90,6 +90,7 @@ constexpr const char* kHelpText =
     "  --speed=N         run N statements a second (default: full speed;\n"
     "                    TIMER, ON TIMER, PLAY and SOUND keep real time)\n"
     "  --list FILE       print the program in FILE as LIST shows it, and exit\n"
+    "                    (in UTF-8 with --utf8)\n"
     "  --convert=ascii IN OUT      write program IN as text (SAVE ,A) to OUT\n"
     "  --convert=tokenised IN OUT  write program IN tokenised (SAVE) to OUT\n"
     "  --audio=FILE.wav  also write what the speaker plays to FILE.wav (44.1 kHz,\n"
