@@ -285,6 +285,8 @@ RoutineEnd X86Cpu::Run(Interpreter& in, X86Registers& regs, uint16_t return_segm
       impl.end = RoutineEnd::Halted;
       break;
     }
+    // What the routine has written so far shows while it runs on.
+    in.host.Flush();
     if (console::KeyboardPoll(in)) {
       impl.end = RoutineEnd::Break;
       break;
