@@ -1,6 +1,8 @@
 // Every statement and function token and the handler that runs it. Entries
 // still at NotBuilt raise "Advanced Feature"; NoStatement marks the values
 // that name no statement.
+#include "console/edit_line.h"
+#include "console/key_functions.h"
 #include "core/control_flow.h"
 #include "core/data_entry.h"
 #include "core/dispatch.h"
@@ -20,8 +22,13 @@
 #include "core/user_functions.h"
 #include "io/print.h"
 #include "io/print_using.h"
+#include "io/printers.h"
 #include "io/random_files.h"
 #include "io/write.h"
+#include "screen/graphics.h"
+#include "screen/graphics_view.h"
+#include "screen/key_line.h"
+#include "screen/text_statements.h"
 #include "screen/video_driver.h"
 #include "sound_events/date_time.h"
 #include "vars/string_functions.h"
@@ -32,6 +39,8 @@ namespace zz::core {
 void NotBuilt(Interpreter&) { Fail(ErrorCode::AdvancedFeature); }
 void NoStatement(Interpreter&) { Fail(ErrorCode::SyntaxError); }
 
+// VIEW PRINT sets the text window, which is not built yet; every other
+// VIEW is the graphics viewport.
 const std::array<StatementHandler, kLastStatement - kFirstStatement + 1> kStatementTable = {
     StatementEnd,     // 81 END
     StatementFor,     // 82 FOR
@@ -70,7 +79,7 @@ const std::array<StatementHandler, kLastStatement - kFirstStatement + 1> kStatem
     StatementTroff,   // A3 TROFF
     vars::StatementSwap,   // A4 SWAP
     vars::StatementErase,  // A5 ERASE
-    NotBuilt,         // A6 EDIT
+    console::StatementEdit,  // A6 EDIT
     StatementError,   // A7 ERROR
     StatementResume,  // A8 RESUME
     StatementDelete,  // A9 DELETE
@@ -96,17 +105,17 @@ const std::array<StatementHandler, kLastStatement - kFirstStatement + 1> kStatem
     io::StatementMerge,  // BD MERGE
     io::StatementSave,   // BE SAVE
     screen::StatementColor,  // BF COLOR
-    NotBuilt,         // C0 CLS
+    screen::StatementCls,  // C0 CLS
     StatementMotor,   // C1 MOTOR
     io::StatementBsave,  // C2 BSAVE
     io::StatementBload,  // C3 BLOAD
     NotBuilt,         // C4 SOUND
     NotBuilt,         // C5 BEEP
-    NotBuilt,         // C6 PSET
-    NotBuilt,         // C7 PRESET
+    screen::StatementPset,    // C6 PSET
+    screen::StatementPreset,  // C7 PRESET
     screen::StatementScreen,  // C8 SCREEN
-    NotBuilt,         // C9 KEY
-    NotBuilt,         // CA LOCATE
+    screen::StatementKey,  // C9 KEY
+    screen::StatementLocate,  // CA LOCATE
 };
 
 const std::array<StatementHandler, kLastSecondStatement - kFirstSecondStatement + 1>
@@ -125,10 +134,10 @@ const std::array<StatementHandler, kLastSecondStatement - kFirstSecondStatement 
         io::StatementChain,   // FE 8C CHAIN
         sound_events::StatementDate,  // FE 8D DATE$
         sound_events::StatementTime,  // FE 8E TIME$
-        NotBuilt,         // FE 8F PAINT
+        screen::StatementPaint,   // FE 8F PAINT
         NotBuilt,         // FE 90 COM
-        NotBuilt,         // FE 91 CIRCLE
-        NotBuilt,         // FE 92 DRAW
+        screen::StatementCircle,  // FE 91 CIRCLE
+        screen::StatementDraw,    // FE 92 DRAW
         NotBuilt,         // FE 93 PLAY
         NotBuilt,         // FE 94 TIMER
         NoStatement,      // FE 95 ERDEV (a function only)
@@ -138,8 +147,8 @@ const std::array<StatementHandler, kLastSecondStatement - kFirstSecondStatement 
         io::StatementRmdir,  // FE 99 RMDIR
         io::StatementShell,  // FE 9A SHELL
         io::StatementEnviron,  // FE 9B ENVIRON
-        NotBuilt,         // FE 9C VIEW
-        NotBuilt,         // FE 9D WINDOW
+        screen::StatementView,  // FE 9C VIEW
+        screen::StatementWindow,  // FE 9D WINDOW
         NotBuilt,         // FE 9E PMAP
         screen::StatementPalette,  // FE 9F PALETTE
         screen::StatementLcopy,  // FE A0 LCOPY
@@ -152,12 +161,12 @@ const StatementHandler kMidAssignment = vars::StatementMid;
 const StatementHandler kImplicitLet = ImplicitLet;
 
 const FunctionHandler kInputFunction = io::FunctionInputString;
-const FunctionHandler kScreenFunction = NotBuilt;
+const FunctionHandler kScreenFunction = screen::FunctionScreen;
 const FunctionHandler kUsrFunction = FunctionUsr;
 const FunctionHandler kVarptrFunction = FunctionVarptr;
-const FunctionHandler kCsrlinFunction = NotBuilt;
-const FunctionHandler kPointFunction = NotBuilt;
-const FunctionHandler kInkeyFunction = NotBuilt;
+const FunctionHandler kCsrlinFunction = screen::FunctionCsrlin;
+const FunctionHandler kPointFunction = screen::FunctionPoint;
+const FunctionHandler kInkeyFunction = console::FunctionInkey;
 
 const std::array<FunctionHandler, kLastFunction - kFirstFunction + 1> kFunctionTable = {
     vars::FunctionLeft,   // FF 81 LEFT$
@@ -176,7 +185,7 @@ const std::array<FunctionHandler, kLastFunction - kFirstFunction + 1> kFunctionT
     FunctionAtn,          // FF 8E ATN
     vars::FunctionFre,    // FF 8F FRE
     FunctionInp,          // FF 90 INP
-    NotBuilt,  // FF 91 POS
+    screen::FunctionPos,  // FF 91 POS
     vars::FunctionLen,    // FF 92 LEN
     FunctionStr,          // FF 93 STR$
     FunctionVal,          // FF 94 VAL
@@ -186,7 +195,7 @@ const std::array<FunctionHandler, kLastFunction - kFirstFunction + 1> kFunctionT
     vars::FunctionSpace,  // FF 98 SPACE$
     FunctionOct,          // FF 99 OCT$
     FunctionHex,          // FF 9A HEX$
-    NotBuilt,  // FF 9B LPOS
+    io::FunctionLpos,  // FF 9B LPOS
     FunctionCint,         // FF 9C CINT
     FunctionCsng,         // FF 9D CSNG
     FunctionCdbl,         // FF 9E CDBL
@@ -220,7 +229,7 @@ const std::array<FunctionHandler, kLastSecondStatement - kFirstSecondStatement +
       set(0x95, io::FunctionErdev);    // ERDEV
       set(0x96, io::FunctionIoctl);    // IOCTL
       set(0x9B, io::FunctionEnviron);  // ENVIRON
-      set(0x9E, NotBuilt);  // PMAP
+      set(0x9E, screen::FunctionPmap);  // PMAP
       return t;
     }();
 

@@ -16,6 +16,7 @@
 #include "io/stream.h"
 #include "numeric/number_text.h"
 #include "platform/bios.h"
+#include "screen/text_cursor.h"
 #include "screen/video_driver.h"
 
 namespace zz::core {
@@ -212,9 +213,11 @@ bool Startup(Interpreter& in, const std::vector<std::string>& tail) {
   in.output_redirected = !in.host.OutputIsTerminal();
   InitialiseFixedArea(in);
   in.CurrentLine() = kStartupLine;
-  in.console.display_on_terminal = !in.output_redirected;
+  // An attached frontend shows video memory; the terminal is its alone.
+  in.console.display_on_terminal = !in.output_redirected && in.frontend == nullptr;
   platform::BiosInit(in.memory);
   screen::ScreenInit(in);
+  screen::TextCursorInit(in);
   console::ConsoleInit(in);
   console::KeyboardInit(in);
   MachineInit(in);
@@ -251,7 +254,7 @@ void EndAsSystem(Interpreter& in) {
 }
 
 void StatementSystem(Interpreter& in) {
-  if (!Interpreter::IsEndOfStatement(in.CurrentChar())) return;
+  in.ExpectStatementEnd();
   EndAsSystem(in);
 }
 

@@ -21,11 +21,21 @@ uint64_t MonotonicNanoseconds() {
                                    .count());
 }
 
+// The scan code of the newest key still in the BIOS buffer (0 when empty).
 uint8_t LastScanCode(const Interpreter& in) {
-  const console::KeyboardState& kb = in.keyboard;
-  if (kb.buffer_count == 0) return 0;
-  size_t last = (kb.buffer_head + kb.buffer_count - 1) % console::KeyboardState::kBufferSize;
-  return kb.buffer[last].scan;
+  uint8_t ascii, scan;
+  if (!KeyboardBufferPeek(in.memory, ascii, scan)) return 0;
+  uint16_t tail = static_cast<uint16_t>(in.memory.Read(kBiosDataSegment, bda::kKeyTail) |
+                                        (in.memory.Read(kBiosDataSegment, bda::kKeyTail + 1) << 8));
+  uint16_t last = tail <= bda::kKeyBuffer ? static_cast<uint16_t>(bda::kKeyBufferEnd - 2)
+                                          : static_cast<uint16_t>(tail - 2);
+  if (last < bda::kKeyBuffer || last >= bda::kKeyBufferEnd) return scan;
+  return in.memory.Read(kBiosDataSegment, static_cast<uint16_t>(last + 1));
+}
+
+bool KeyWaitingInBuffer(const Interpreter& in) {
+  uint8_t ascii, scan;
+  return KeyboardBufferPeek(in.memory, ascii, scan);
 }
 
 }  // namespace
@@ -83,7 +93,7 @@ void MapPcPorts(Interpreter& in) {
       [p](uint16_t, uint8_t value) { p->machine.ports.keyboard_command = value; });
   ports.Map(
       0x64, 0x64,
-      [p](uint16_t) -> uint8_t { return p->keyboard.buffer_count != 0 ? 0x1C | 0x01 : 0x1C; },
+      [p](uint16_t) -> uint8_t { return KeyWaitingInBuffer(*p) ? 0x1C | 0x01 : 0x1C; },
       [](uint16_t, uint8_t) {});
 
   // Interrupt controller: 20h takes end-of-interrupt commands and reads no

@@ -15,17 +15,18 @@ namespace zz::platform {
 
 namespace {
 
-bool PopStroke(console::KeyboardState& kb, console::KeyStroke& out) {
-  if (kb.buffer_count == 0) return false;
-  out = kb.buffer[kb.buffer_head];
-  kb.buffer_head = (kb.buffer_head + 1) % console::KeyboardState::kBufferSize;
-  --kb.buffer_count;
+// The BIOS keyboard buffer in the BIOS data area, where typed keys wait.
+bool PopStroke(AddressSpace& memory, console::KeyStroke& out) {
+  uint8_t ascii, scan;
+  if (!KeyboardBufferTake(memory, ascii, scan)) return false;
+  out = console::KeyStroke{ascii, scan, 0};
   return true;
 }
 
-bool PeekStroke(const console::KeyboardState& kb, console::KeyStroke& out) {
-  if (kb.buffer_count == 0) return false;
-  out = kb.buffer[kb.buffer_head];
+bool PeekStroke(const AddressSpace& memory, console::KeyStroke& out) {
+  uint8_t ascii, scan;
+  if (!KeyboardBufferPeek(memory, ascii, scan)) return false;
+  out = console::KeyStroke{ascii, scan, 0};
   return true;
 }
 
@@ -34,7 +35,7 @@ ServiceResult WaitForStroke(Interpreter& in, console::KeyStroke& out) {
   console::KeyboardState& kb = in.keyboard;
   for (;;) {
     if (console::KeyboardPoll(in, true)) return ServiceResult::Break;
-    if (PopStroke(kb, out)) return ServiceResult::Done;
+    if (PopStroke(in.memory, out)) return ServiceResult::Done;
     if (in.setup.use_key_script) {
       if (kb.script_pos >= kb.script.size()) return ServiceResult::EndOfInput;
       continue;  // the next poll types the next scripted key
@@ -60,7 +61,7 @@ ServiceResult WaitForStroke(Interpreter& in, console::KeyStroke& out) {
 
 bool StrokeWaiting(Interpreter& in, console::KeyStroke& out) {
   console::KeyboardPoll(in, true);
-  return PeekStroke(in.keyboard, out);
+  return PeekStroke(in.memory, out);
 }
 
 uint16_t ReadWordAt(const AddressSpace& m, uint16_t segment, uint16_t offset) {
