@@ -35,6 +35,9 @@
 330 REM an element passed, then a new simple variable: the element moved
 340 H$ = "CA0400": GOSUB 9000: PRINT "stale element";: CALL P(R(0), NEWONE)
 350 GOSUB 9000: PRINT "element then known variable";: CALL P(R(0), A): PRINT " ok"
+352 REM a routine in another segment: CS is the DEF SEG segment, DS the data segment
+354 DEF SEG = &H3000: H$ = "5589E58B5E06C707D2045DCA0200": FOR I = 0 TO 13: POKE 16 + I, VAL("&H" + MID$(H$, 2 * I + 1, 2)): NEXT
+356 Q = 16: A = 0: CALL Q(A): DEF SEG: PRINT "called at 3000:0010"; A
 360 REM the routine's offset from a variable never assigned is 0
 370 PRINT "call through a string";: CALL S$
 380 REM USR: the type in AL, integer result through the second entry point
