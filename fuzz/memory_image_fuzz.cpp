@@ -52,8 +52,14 @@ using zz::fuzz::Check;
 #endif
 #endif
 
-// Poisons the address space below and above the data segment while the
-// session runs.
+// Regions of the address space outside the data segment that the
+// interpreter writes itself: the BIOS data area with the data-segment word
+// at 0000:0510h, and the adapter's memory at B800h.
+constexpr uint32_t kBiosAreaStart = 0x400, kBiosAreaEnd = 0x600;
+constexpr uint32_t kVideoStart = 0xB8000, kVideoEnd = 0xC0000;
+
+// Poisons the address space outside the data segment and the BIOS's own
+// regions while the session runs.
 class OutsideDataSegment {
  public:
   explicit OutsideDataSegment(Interpreter& in) : all_(in.memory.Window(0)) { Set(true); }
@@ -69,8 +75,10 @@ class OutsideDataSegment {
     uint32_t window = zz::platform::AddressSpace::Linear(zz::platform::kDataSegment, 0);
     uint32_t above = window + 0x10000;
     auto mark = poison ? __asan_poison_memory_region : __asan_unpoison_memory_region;
-    mark(all_, window);
-    mark(all_ + above, zz::platform::AddressSpace::kSize - above);
+    mark(all_, kBiosAreaStart);
+    mark(all_ + kBiosAreaEnd, window - kBiosAreaEnd);
+    mark(all_ + above, kVideoStart - above);
+    mark(all_ + kVideoEnd, zz::platform::AddressSpace::kSize - kVideoEnd);
 #endif
   }
   uint8_t* all_;
@@ -186,16 +194,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     zz::core::DirectMode(in, true);
   } catch (const zz::ExitInterpreter&) {
   }
-  // Nothing but BLOAD writes outside the data segment, and the session
-  // does not BLOAD: the rest of the address space is as it started.
+  // Nothing but BLOAD writes outside the data segment and the BIOS's
+  // regions, and the session does not BLOAD: the rest of the address space
+  // is as it started.
   outside.Open();
-  static const uint8_t kZeros[0x10000] = {};
   const uint8_t* all = in.memory.Window(0);
   uint32_t window = zz::platform::AddressSpace::Linear(zz::platform::kDataSegment, 0);
-  for (uint32_t a = 0; a < zz::platform::AddressSpace::kSize; a += 0x10000) {
-    if (a == window) continue;
-    uint32_t n = std::min<uint32_t>(0x10000, zz::platform::AddressSpace::kSize - a);
-    Check(std::memcmp(all + a, kZeros, n) == 0);
+  for (uint32_t a = 0; a < zz::platform::AddressSpace::kSize; ++a) {
+    bool own = (a >= kBiosAreaStart && a < kBiosAreaEnd) || (a >= window && a < window + 0x10000) ||
+               (a >= kVideoStart && a < kVideoEnd);
+    if (!own) Check(all[a] == 0);
   }
   // Saving lists at most the lines a DataArea can hold.
   for (const char* name : {"/P.BAS", "/Q.BAS", "/F.TXT", "/R.DAT"}) {

@@ -3,6 +3,7 @@
 #include "core/control_frames.h"
 #include "core/control_stack.h"
 #include "core/error_trapping.h"
+#include "sound_events/event_traps.h"
 #include "core/errors.h"
 #include "core/evaluator.h"
 #include "core/interpreter.h"
@@ -71,15 +72,16 @@ void SkipToElse(Interpreter& in, uint16_t p) {
 }  // namespace
 
 void StatementEnd(Interpreter& in) {
-  // Anything after END is left for the loop, which reports it.
-  if (!Interpreter::IsEndOfStatement(in.CurrentChar())) return;
+  // END with more text does nothing: the error comes first, so a handler
+  // can resume without the files having been closed.
+  in.ExpectStatementEnd();
   in.InErrorHandler() = 0;
   io::CloseAll(in);
   StopExecution(in, false);
 }
 
 void StatementStop(Interpreter& in) {
-  if (!Interpreter::IsEndOfStatement(in.CurrentChar())) return;
+  in.ExpectStatementEnd();
   StopExecution(in, true);
 }
 
@@ -149,8 +151,10 @@ void StatementOn(Interpreter& in) {
   uint8_t second = in.data[static_cast<uint16_t>(in.exec.text_pointer + 1)];
   bool event = c == kKey || (c == token::kPrefixFE && (second == 0x90 || second == 0x93 || second == 0x94)) ||
                (c == token::kPrefixFF && (second == 0xA0 || second == 0xA2));
-  // KEY, COM, PLAY, TIMER, PEN and STRIG traps come with event trapping.
-  if (event) Fail(ErrorCode::AdvancedFeature);
+  if (event) {
+    sound_events::StatementOnEvent(in);
+    return;
+  }
   uint8_t k = EvaluateByte(in);
   c = in.CurrentChar();
   if (c != token::kGoto && c != token::kGosub) Fail(ErrorCode::SyntaxError);

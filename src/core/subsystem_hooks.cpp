@@ -1,10 +1,15 @@
 #include "core/subsystem_hooks.h"
 
+#include "console/edit_line.h"
 #include "core/interpreter.h"
+#include "core/program_store.h"
 #include "core/user_functions.h"
 #include "io/file_statements.h"
 #include "io/program_files.h"
+#include "screen/graphics.h"
 #include "serial/serial_driver.h"
+#include "sound_events/event_traps.h"
+#include "sound_events/sound_engine.h"
 #include "vars/string_space.h"
 #include "vars/variables.h"
 
@@ -24,20 +29,24 @@ void ClearUserFunctions(Interpreter& in) {
 
 void ResetRandomNumbers(Interpreter& in) { in.eval.random.Reset(); }
 
-// No trap can be set yet; PendingTrapCount therefore stays 0.
-void ResetTraps(Interpreter& in) { in.exec.pending_trap_count = 0; }
-void FireTraps(Interpreter& in) { in.exec.pending_trap_count = 0; }
-void PollEventSources(Interpreter& in) { serial::ServiceSerialPorts(in); }
-void TrapReturn(Interpreter&, uint16_t) {}
+void ResetTraps(Interpreter& in) { sound_events::TrapReset(in); }
+void FireTraps(Interpreter& in) { sound_events::TrapFireNext(in); }
+void PollEventSources(Interpreter& in) {
+  serial::ServiceSerialPorts(in);
+  sound_events::TrapPollSources(in);
+}
+void TrapReturn(Interpreter& in, uint16_t entry) { sound_events::TrapReturnFrom(in, entry); }
 
-// Graphics and sound keep no state yet.
-void ResetGraphics(Interpreter&) {}
-void ResetSound(Interpreter&) {}
+void ResetGraphics(Interpreter& in) { screen::GraphicsReset(in); }
+void ResetSound(Interpreter& in) { sound_events::SoundStopAll(in); }
 
 void ClearProgramFileLoad(Interpreter& in) { io::AbandonProgramLoad(in); }
 
 // The full-screen editor does not exist yet; the line is not shown.
-void EditLineInError(Interpreter&, uint16_t) {}
+void EditLineInError(Interpreter& in, uint16_t line_number) {
+  LineSearch found = FindLine(in, line_number, in.TextStart());
+  if (found.found) console::ShowLineForEditing(in, found.address);
+}
 
 void SelectPrintFile(Interpreter& in) { io::SelectFile(in, true); }
 

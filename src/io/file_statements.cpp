@@ -1,5 +1,7 @@
 #include "io/file_statements.h"
 
+#include "screen/video_driver.h"
+
 #include <string_view>
 
 #include "core/evaluator.h"
@@ -10,6 +12,7 @@
 #include "io/stream.h"
 #include "platform/dos_drives.h"
 #include "platform/dos_handles.h"
+#include "screen/video_driver.h"
 #include "vars/string_space.h"
 
 namespace zz::io {
@@ -193,11 +196,28 @@ void StatementWidth(Interpreter& in) {
     in.NextChar();
     index = kFirstPrinterDevice;
   } else {
-    // WIDTH w and WIDTH ,... set the screen's width, which comes with the
-    // video driver.
-    if (c == ',') Fail(ErrorCode::AdvancedFeature);
+    // WIDTH w[,m] and WIDTH ,m are the screen's.
+    if (c == ',' && !in.OnConstant()) {
+      in.NextChar();
+      uint8_t rows = core::EvaluateByte(in);
+      RequireEnd(in);
+      screen::ScreenWidth(in, false, 0, true, rows);
+      return;
+    }
     core::Value& v = core::EvaluateExpression(in);
-    if (!v.IsString()) Fail(ErrorCode::AdvancedFeature);
+    if (!v.IsString()) {
+      uint8_t width = core::ByteOf(v);
+      bool rows_given = false;
+      uint8_t rows = 0;
+      if (in.CurrentChar() == ',' && !in.OnConstant()) {
+        in.NextChar();
+        rows = core::EvaluateByte(in);
+        rows_given = true;
+      }
+      RequireEnd(in);
+      screen::ScreenWidth(in, true, width, rows_given, rows);
+      return;
+    }
     vars::StringDescriptor s = vars::ReadDescriptor(in, v.descriptor);
     std::string name(reinterpret_cast<const char*>(in.data + s.address), s.length);
     vars::ReleaseTemp(in, v.descriptor);
@@ -253,9 +273,7 @@ void FunctionInputString(Interpreter& in) {
     if (mode == kModeOutput || mode == kModeFree) Fail(ErrorCode::BadFileMode);
   }
   in.Expect(')');
-  // Raw keys from the console (INPUT$ without a file) come with the
-  // keyboard device.
-  if (block == 0) Fail(ErrorCode::AdvancedFeature);
+  // Without a file the console stream (block 0) gives raw keys.
   uint16_t saved = in.streams.current_file;
   in.streams.current_file = block;
   std::string text;

@@ -11,6 +11,7 @@
 #include "io/printers.h"
 #include "io/stream.h"
 #include "platform/dos_exec.h"
+#include "screen/video_driver.h"
 
 namespace zz::io {
 
@@ -25,8 +26,12 @@ constexpr uint16_t kParagraph = 16;
 // written so far reaches the terminal before the child writes; afterwards
 // the screen model goes on from a fresh row, since the child's output moved
 // the terminal's cursor where the model cannot see.
-void PauseConsole(Interpreter& in) { in.host.Flush(); }
+void PauseConsole(Interpreter& in) {
+  screen::ScreenSuspend(in);
+  in.host.Flush();
+}
 void ResumeConsole(Interpreter& in) {
+  screen::ScreenResume(in);
   in.console.previous_stream_byte = 0;
   ConsoleNewLineIfNeeded(in);
 }

@@ -37,6 +37,23 @@ constexpr uint16_t kBreakFlag = 0x71;       // byte, bit 7 set by Ctrl+Break
 constexpr uint16_t kDataSegmentWordOffset = 0x0510;
 
 // --- interrupt 10h: video ---
+// What a BIOS mode (0-6, 40h) looks like in memory.
+struct VideoModeInfo {
+  uint8_t columns;          // text columns
+  bool graphics;
+  uint8_t bits_per_pixel;   // 0 in text modes
+  uint8_t banks;            // interleaved banks of 2000h (0 in text modes)
+  uint16_t page_size;       // bytes of one page
+  uint32_t memory_size;     // bytes the mode uses from B800:0000
+  uint8_t cell_height;      // scan lines of a character cell
+  uint16_t PixelWidth() const { return bits_per_pixel == 2 ? 320 : 640; }
+  uint16_t PixelHeight() const { return banks == 4 ? 400 : 200; }
+};
+VideoModeInfo VideoModeOf(uint8_t mode);
+VideoModeInfo VideoCurrentMode(const AddressSpace& m);
+// Offset in video memory of pixel row y of a graphics mode: row y lives in
+// bank y mod banks, 80 bytes a row.
+uint16_t VideoRowOffset(const VideoModeInfo& info, uint16_t y);
 void VideoSetMode(AddressSpace& m, uint8_t mode);  // 00h: 0-6 or 40h; clears the screen
 uint8_t VideoGetMode(const AddressSpace& m);        // 0Fh
 uint8_t VideoColumns(const AddressSpace& m);
@@ -60,6 +77,11 @@ uint16_t VideoReadCharAttr(const AddressSpace& m, uint8_t page);
 // exclusive-or.
 void VideoWriteCharAttr(AddressSpace& m, uint8_t page, uint8_t character, uint8_t attribute,
                         uint16_t count);
+// 08h / 09h at a given cell (0-based) instead of the page's cursor, which
+// stays where it is: what the video driver writes the text screen with.
+uint16_t VideoReadCellAt(const AddressSpace& m, uint8_t page, uint8_t row, uint8_t column);
+void VideoWriteCellAt(AddressSpace& m, uint8_t page, uint8_t row, uint8_t column, uint8_t character,
+                      uint8_t attribute, uint16_t count);
 void VideoSetBackground(AddressSpace& m, uint8_t colour);  // 0Bh subfunction 0
 void VideoSetPalette(AddressSpace& m, uint8_t palette);    // 0Bh subfunction 1
 // 0Ch / 0Dh: one pixel of a graphics mode (bit 7 of the colour: exclusive-or);
