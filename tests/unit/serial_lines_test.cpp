@@ -226,6 +226,23 @@ TEST_F(TcpLine, AHangUpIsADeviceErrorAndTheNextPeerIsTaken) {
   EXPECT_TRUE(session_.ReadUntil("second again")) << session_.transcript();
 }
 
+TEST_F(TcpLine, OnComFiresWhenDataArrives) {
+  Start();
+  Connect();
+  Run("10 OPEN \"COM1:9600,N,8,1,DS30000\" AS #1\n"
+      "20 ON COM(1) GOSUB 100:COM(1) ON\n"
+      "30 PRINT #1,\"ready\";\n"
+      "40 IF LEN(A$)<3 THEN 40\n"
+      "50 PRINT \"go\";\"t \";A$;\" in\";T;\"traps\":END\n"
+      "100 T=T+1:IF LOC(1)>0 THEN A$=A$+INPUT$(LOC(1),#1)\n"
+      "110 RETURN\n");
+  EXPECT_EQ(ReadExactly(peer_, 5), "ready");
+  // Nothing is read outside the trap's handler.
+  SendAll(peer_, "a");
+  SendAll(peer_, "bc");
+  EXPECT_TRUE(session_.ReadUntil("got abc in")) << session_.transcript();
+}
+
 TEST_F(TcpLine, WithNoPeerTheModemLinesTimeOut) {
   Start();
   Run("10 ON ERROR GOTO 100\n"
