@@ -9,6 +9,7 @@
 #include "core/run_control.h"
 #include "platform/bios.h"
 #include "platform/wake_flags.h"
+#include "serial/uart_registers.h"
 
 namespace zz::serial {
 
@@ -185,6 +186,7 @@ void SerialInit(Interpreter& in) {
   uint16_t addresses[kPortCount] = {};
   for (int i = 0; i < kPortCount; ++i) addresses[i] = s.lines[i] ? kPortAddresses[i] : 0;
   platform::BiosSetSerialPorts(in.memory, addresses);
+  MapUartRegisters(in);
   std::optional<uint16_t> size;
   if (in.options.com_buffer_size != 0) size = in.options.com_buffer_size;
   ComSetBufferSize(in, size);

@@ -243,6 +243,28 @@ TEST_F(TcpLine, OnComFiresWhenDataArrives) {
   EXPECT_TRUE(session_.ReadUntil("got abc in")) << session_.transcript();
 }
 
+TEST_F(TcpLine, TheUartRegistersReachTheSameLine) {
+  Start();
+  Connect();
+  // The program waits for DSR (the accepted connection) before it sends.
+  Run("5 WHILE (INP(&H3FE) AND &H20)=0:WEND\n"
+      "10 OUT &H3F8,ASC(\"u\")\n"
+      "20 WHILE (INP(&H3FD) AND 1)=0:WEND\n"
+      "30 PRINT \"re\";\"g \";CHR$(INP(&H3F8));INP(&H3FE) AND &HB0\n"
+      "40 OPEN \"COM1:9600,N,8,1,DS30000\" AS #1\n"
+      "50 WHILE (INP(&H3FD) AND 1)=0:WEND\n"
+      "60 PRINT \"ri\";\"ng \";CHR$(INP(&H3F8));LOC(1);INP(&H2FD)\n"
+      "70 DEF SEG=&H40:PRINT \"bi\";\"os\";PEEK(0)+256*PEEK(1);PEEK(2)+256*PEEK(3);(PEEK(&H11)\\2) AND 7\n");
+  // Before the OPEN the program drives the UART itself; after it the
+  // registers take from the driver's ring. COM2 has no line: an empty bus.
+  EXPECT_EQ(ReadExactly(peer_, 1), "u");
+  SendAll(peer_, "vw");
+  EXPECT_TRUE(session_.ReadUntil("ring w 0  255")) << session_.transcript();
+  EXPECT_NE(session_.transcript().find("reg v 176"), std::string::npos) << session_.transcript();
+  // The BIOS shows one port, at 3F8h.
+  EXPECT_TRUE(session_.ReadUntil("bios 1016  0  1")) << session_.transcript();
+}
+
 TEST_F(TcpLine, WithNoPeerTheModemLinesTimeOut) {
   Start();
   Run("10 ON ERROR GOTO 100\n"
