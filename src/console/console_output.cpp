@@ -1,439 +1,300 @@
-// Console output over a model of the text screen: cells, the row links that
-// make logical lines, the cursor and the editing functions line input uses.
-// The model is what LineInput reads a typed line back from; a host terminal,
-// when standard output is one, is kept in step with plain text and ANSI
-// cursor moves.
+// Console output over video memory: placing characters in the text window,
+// the line table that makes rows into logical lines, scrolling, and the
+// control-code tables of normal output, editor echo and raw display.
 #include <algorithm>
-#include <cstdio>
-#include <string>
 
 #include "console/console.h"
+#include "console/console_rows.h"
 #include "console/cp437.h"
 #include "core/interpreter.h"
+#include "platform/bios.h"
+#include "screen/key_line.h"
+#include "screen/video_driver.h"
 
 namespace zz::console {
 
+namespace rows {
+
 namespace {
 
-constexpr uint8_t kBell = 7;
-constexpr uint8_t kBackspace = 8;
-constexpr uint8_t kTab = 9;
-constexpr uint8_t kLineFeed = 10;
-constexpr uint8_t kHome = 11;
-constexpr uint8_t kClearWindow = 12;
-constexpr uint8_t kCarriageReturn = 13;
-constexpr uint8_t kLineEnd = 14;
-constexpr uint8_t kInsertToggle = 18;
-constexpr uint8_t kEraseToWindowEnd = 26;
-constexpr uint8_t kEraseLine = 27;
-constexpr uint8_t kEraseToLineEnd = 5;
-constexpr uint8_t kRight = 28;
-constexpr uint8_t kLeft = 29;
-constexpr uint8_t kUp = 30;
-constexpr uint8_t kDown = 31;
-constexpr uint8_t kDelete = 127;
-
-// ---- host terminal ----
-
-void Emit(Interpreter& in, std::string_view bytes) {
-  if (!in.console.display_on_terminal || in.console.terminal_echoed) return;
-  in.host.WriteOutput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+// Every row the console keeps track of moves by `delta` when it lies in
+// [first, last].
+void MoveTrackedRows(ConsoleState& s, int first, int last, int delta) {
+  auto move = [&](uint8_t& row) {
+    if (row >= first && row <= last) row = static_cast<uint8_t>(row + delta);
+  };
+  move(s.cursor_row);
+  if (s.input_start_row != 0) move(s.input_start_row);
+  if (s.input_end_row != 255) move(s.input_end_row);
 }
 
-void EmitCursorMove(Interpreter& in, int delta_columns) {
-  if (delta_columns == 0) return;
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "\x1b[%d%c", delta_columns > 0 ? delta_columns : -delta_columns,
-                delta_columns > 0 ? 'C' : 'D');
-  Emit(in, buf);
+int WindowWidth(const ConsoleState& s) { return s.right - s.left + 1; }
+
+bool IsWrap(const ConsoleState& s, int r) {
+  uint8_t st = State(s, r);
+  return st == link::kWrap || st == link::kWrapShort;
 }
 
-// Redraws the cursor's row on the terminal and puts the cursor back.
-void EmitRow(Interpreter& in, int row) {
-  if (!in.console.display_on_terminal || in.console.terminal_echoed) return;
-  const ScreenRow& r = in.console.screen[row];
-  std::string text = "\r";
-  for (int c = 0; c < r.length; ++c) text += Cp437Glyph(r.cells[c]);
-  text += "\x1b[K\r";
-  Emit(in, text);
-  if (row == in.console.cursor_row) {
-    int col = std::min<int>(in.console.cursor_column, in.console.width);
-    EmitCursorMove(in, col - 1);
-  }
-}
+bool Before(int r1, int c1, int r2, int c2) { return r1 < r2 || (r1 == r2 && c1 < c2); }
 
-// ---- rows ----
-
-void ClearRow(ScreenRow& row) {
-  std::fill(std::begin(row.cells), std::end(row.cells), ' ');
-  row.length = 0;
-  row.link = RowLink::End;
-}
-
-void ScrollUp(ConsoleState& s, int from_row) {
-  for (int r = from_row; r < s.bottom; ++r) s.screen[r] = s.screen[r + 1];
-  ClearRow(s.screen[s.bottom]);
-}
-
-// Moves the cursor to the left column of the next row, scrolling the window
-// at its bottom.
-void NextRow(Interpreter& in) {
-  ConsoleState& s = in.console;
-  if (s.cursor_row < s.bottom) {
-    ++s.cursor_row;
-  } else {
-    ScrollUp(s, s.top);
-  }
-  s.cursor_column = s.left;
-  Emit(in, "\r\n");
-}
-
-// Opens a fresh row below `row` for a logical line that grows while the
-// editor is active: the rows below move down and the window's last row is
-// lost, unless the line already reaches the bottom, when the window scrolls
-// up instead. Returns where `row` is afterwards.
-int OpenRowBelow(Interpreter& in, int row) {
-  ConsoleState& s = in.console;
-  if (row >= s.bottom) {
-    ScrollUp(s, s.top);
-    if (s.cursor_row > s.top) --s.cursor_row;
-    return row - 1;
-  }
-  for (int r = s.bottom; r > row + 1; --r) s.screen[r] = s.screen[r - 1];
-  ClearRow(s.screen[row + 1]);
-  return row;
-}
-
-int FirstRowOfLine(const ConsoleState& s, int row) {
-  while (row > s.top && s.screen[row - 1].link != RowLink::End) --row;
-  return row;
-}
-
-int LastRowOfLine(const ConsoleState& s, int row) {
-  while (row < s.bottom && s.screen[row].link != RowLink::End) ++row;
-  return row;
-}
-
-// ---- placing characters ----
-
-void WrapToNextRow(Interpreter& in) {
+// Insert mode: the characters from the cursor to the end of the logical
+// line move one cell right; a character pushed out of a full row goes to
+// the next row, and when the line's last row overflows a row is opened
+// below it. The cursor's cell is left for the caller to write.
+void MakeRoom(Interpreter& in) {
   ConsoleState& s = in.console;
   int row = s.cursor_row;
-  if (s.screen[row].link == RowLink::End) {
-    if (s.editor_active) {
-      row = OpenRowBelow(in, row);
-    } else if (row >= s.bottom) {
-      ScrollUp(s, s.top);
-      --row;
+  int start = s.cursor_column;
+  bool first = true;
+  uint8_t carry = ' ';
+  for (;;) {
+    int len = s.lines[row].length;
+    if (IsWrap(s, row) && row < s.bottom) {
+      uint8_t out = Cell(in, row, s.right);
+      if (start < s.right) MoveCells(in, row, start, row, start + 1, 1, s.right - start);
+      if (!first) PutCell(in, row, start, carry);
+      carry = out;
+      first = false;
+      ++row;
+      start = s.left;
+      continue;
     }
+    if (len < start) {
+      // Nothing stands at or after this position.
+      if (!first) {
+        PutCell(in, row, start, carry);
+        s.lines[row].length = static_cast<uint8_t>(start);
+      }
+      return;
+    }
+    if (len < s.right) {
+      MoveCells(in, row, start, row, start + 1, 1, len - start + 1);
+      if (!first) PutCell(in, row, start, carry);
+      s.lines[row].length = static_cast<uint8_t>(len + 1);
+      return;
+    }
+    // The line's full last row overflows into a row of its own.
+    uint8_t out = Cell(in, row, s.right);
+    if (start < s.right) MoveCells(in, row, start, row, start + 1, 1, s.right - start);
+    if (!first) PutCell(in, row, start, carry);
+    uint8_t ending = State(s, row);
+    row = OpenRowBelow(in, row);
+    if (row < s.top) return;  // a one-row window has no room for it
+    SetState(s, row, link::kWrap);
+    s.lines[row].length = s.right;
+    PutCell(in, row + 1, s.left, out);
+    s.lines[row + 1].length = static_cast<uint8_t>(s.left);
+    SetState(s, row + 1, ending);
+    return;
   }
-  s.screen[row].link = RowLink::Wrap;
-  s.screen[row].length = s.width;
-  s.cursor_row = static_cast<uint8_t>(row + 1);
-  s.cursor_column = s.left;
-  Emit(in, "\r\n");
 }
 
-// Insert mode: the characters from (row, col) to the end of the row's run of
-// wrapped rows move one cell right. When the run's last row overflows, a row
-// is opened below it and takes over that row's ending.
-void MakeRoom(Interpreter& in, int row, int col) {
+}  // namespace
+
+int FirstRowOfLine(const ConsoleState& s, int r) {
+  while (r > s.top && Continues(s, r - 1)) --r;
+  return r;
+}
+
+int LastRowOfLine(const ConsoleState& s, int r) {
+  while (r < s.bottom && Continues(s, r)) ++r;
+  return r;
+}
+
+void ClearRowFrom(Interpreter& in, int r, int c) {
   ConsoleState& s = in.console;
-  int last = row;
-  while (last < s.bottom && s.screen[last].link == RowLink::Wrap) ++last;
-  std::string tail;
-  for (int r = row; r <= last; ++r) {
-    int from = r == row ? col : s.left;
-    int to = r == last ? s.screen[r].length : s.width;
-    for (int c = from; c <= to; ++c) tail.push_back(static_cast<char>(s.screen[r].cells[c - 1]));
+  ClearCells(in, r, c);
+  s.lines[r].length = static_cast<uint8_t>(std::min<int>(s.lines[r].length, c - 1));
+  s.lines[r].link = link::kEnd;
+}
+
+void ScrollUpFrom(Interpreter& in, int from) {
+  ConsoleState& s = in.console;
+  if (from < s.bottom) {
+    MoveCells(in, from + 1, s.left, from, s.left, s.bottom - from, WindowWidth(s));
+    std::copy(s.lines + from + 1, s.lines + s.bottom + 1, s.lines + from);
+    MoveTrackedRows(s, from + 1, s.bottom, -1);
   }
-  if (tail.empty()) return;  // nothing to the right of the cursor
-  tail.insert(tail.begin(), ' ');
-  size_t capacity = static_cast<size_t>(s.width - col + 1) + static_cast<size_t>(last - row) * s.width;
-  if (tail.size() > capacity) {
-    RowLink ending = s.screen[last].link;
-    int moved = OpenRowBelow(in, last);
-    int shift = last - moved;
-    row -= shift;
-    last = moved + 1;
-    s.screen[last - 1].link = RowLink::Wrap;
-    s.screen[last].link = ending;
+  ClearCells(in, s.bottom, s.left);
+  s.lines[s.bottom] = LineLink{};
+}
+
+void InsertRowAt(Interpreter& in, int r) {
+  ConsoleState& s = in.console;
+  if (r < s.bottom) {
+    MoveCells(in, r, s.left, r + 1, s.left, s.bottom - r, WindowWidth(s));
+    std::copy_backward(s.lines + r, s.lines + s.bottom, s.lines + s.bottom + 1);
+    MoveTrackedRows(s, r, s.bottom - 1, 1);
   }
-  size_t k = 0;
-  for (int r = row; r <= last; ++r) {
-    int from = r == row ? col : s.left;
-    int c = from;
-    for (; c <= s.width && k < tail.size(); ++c) s.screen[r].cells[c - 1] = static_cast<uint8_t>(tail[k++]);
-    if (r < last) {
-      s.screen[r].length = s.width;
-    } else {
-      s.screen[r].length = static_cast<uint8_t>(c - 1);
-    }
+  ClearCells(in, r, s.left);
+  s.lines[r] = LineLink{};
+}
+
+void RemoveRow(Interpreter& in, int r) {
+  ConsoleState& s = in.console;
+  if (r < s.bottom) {
+    MoveCells(in, r + 1, s.left, r, s.left, s.bottom - r, WindowWidth(s));
+    std::copy(s.lines + r + 1, s.lines + s.bottom + 1, s.lines + r);
+    MoveTrackedRows(s, r + 1, s.bottom, -1);
   }
+  ClearCells(in, s.bottom, s.left);
+  s.lines[s.bottom] = LineLink{};
+}
+
+int OpenRowBelow(Interpreter& in, int r) {
+  ConsoleState& s = in.console;
+  if (r >= s.bottom) {
+    ScrollUpFrom(in, s.top);
+    return r - 1;
+  }
+  InsertRowAt(in, r + 1);
+  return r;
+}
+
+void NoteInputPosition(Interpreter& in, int r, int c, bool typed) {
+  ConsoleState& s = in.console;
+  if (s.input_start_row == 0) return;
+  int end_c = typed ? c + 1 : c;
+  if (s.input_end_row != 255 && Before(s.input_end_row, s.input_end_column, r, end_c)) {
+    s.input_end_row = static_cast<uint8_t>(r);
+    s.input_end_column = static_cast<uint8_t>(end_c);
+  }
+  if (r == s.input_start_row && c < s.input_start_column) s.input_start_column = static_cast<uint8_t>(c);
 }
 
 void PlaceChar(Interpreter& in, uint8_t c) {
   ConsoleState& s = in.console;
-  if (s.cursor_column > s.width) WrapToNextRow(in);
-  if (s.insert_mode && s.editor_active) MakeRoom(in, s.cursor_row, s.cursor_column);
-  ScreenRow& row = s.screen[s.cursor_row];
-  row.cells[s.cursor_column - 1] = c;
-  if (row.length < s.cursor_column) row.length = s.cursor_column;
-  if (s.insert_mode && s.editor_active) {
-    EmitRow(in, s.cursor_row);
-    EmitCursorMove(in, 1);
-  } else {
-    Emit(in, Cp437Glyph(c));
-  }
-  ++s.cursor_column;
-  if (s.cursor_column > s.width && row.link != RowLink::End) {
-    s.cursor_row = static_cast<uint8_t>(std::min<int>(s.cursor_row + 1, s.bottom));
-    s.cursor_column = s.left;
-    Emit(in, "\r\n");
-  }
-}
-
-// Deletes the character at (row, col), pulling the rest of the logical line
-// up; a continuation row left empty is removed.
-void DeleteAt(Interpreter& in, int row, int col) {
-  ConsoleState& s = in.console;
-  for (;;) {
-    ScreenRow& r = s.screen[row];
-    for (int c = col - 1; c < s.width - 1; ++c) r.cells[c] = r.cells[c + 1];
-    r.cells[s.width - 1] = ' ';
-    if (r.link == RowLink::Wrap && row < s.bottom) {
-      ScreenRow& next = s.screen[row + 1];
-      r.cells[s.width - 1] = next.length > 0 ? next.cells[0] : ' ';
-      if (next.length <= 1 && next.link == RowLink::End) {
-        // The continuation row empties: remove it.
-        if (next.length == 0) r.length = static_cast<uint8_t>(std::max<int>(r.length - 1, 0));
-        r.link = RowLink::End;
-        for (int k = row + 1; k < s.bottom; ++k) s.screen[k] = s.screen[k + 1];
-        ClearRow(s.screen[s.bottom]);
-        return;
+  if (s.cursor_column > s.right) {
+    // A pending wrap: the logical line gains a row, or goes on in the row
+    // it already continues into.
+    int r = s.cursor_row;
+    if (!Continues(s, r)) {
+      if (s.editor_active) {
+        r = OpenRowBelow(in, r);
+      } else if (r >= s.bottom) {
+        ScrollUpFrom(in, s.top);
+        --r;
+      } else {
+        SetState(s, r + 1, link::kEnd);
       }
-      ++row;
-      col = s.left;
-      continue;
     }
-    if (r.length >= col) --r.length;
-    return;
+    if (r >= s.top) {
+      SetState(s, r, link::kWrap);
+      s.lines[r].length = s.right;
+    }
+    s.cursor_row = static_cast<uint8_t>(std::max<int>(r + 1, s.top));
+    s.cursor_column = s.left;
   }
-}
-
-// ---- editing functions ----
-
-void Tab(Interpreter& in) {
-  ConsoleState& s = in.console;
-  if (s.insert_mode && s.editor_active) {
-    do {
-      PlaceChar(in, ' ');
-    } while (s.cursor_column <= s.width && (s.cursor_column - 1) % 8 != 0);
-    return;
-  }
+  if (s.insert_mode && s.editor_active) MakeRoom(in);
+  int r = s.cursor_row;
   int col = s.cursor_column;
-  if (col >= s.width) {
-    NextRow(in);
-    return;
-  }
-  do {
-    ++col;
-  } while (col % 8 != 0);
+  PutCell(in, r, col, c);
+  if (s.lines[r].length < col) s.lines[r].length = static_cast<uint8_t>(col);
+  NoteInputPosition(in, r, col, true);
   ++col;
-  col = std::min<int>(col, s.width);
-  EmitCursorMove(in, col - s.cursor_column);
+  if (col > s.right && Continues(s, r) && r < s.bottom) {
+    ++r;
+    col = s.left;
+  }
+  s.cursor_row = static_cast<uint8_t>(r);
   s.cursor_column = static_cast<uint8_t>(col);
 }
 
-void LineFeed(Interpreter& in) {
+void DeleteChars(Interpreter& in, int r, int c, int n) {
   ConsoleState& s = in.console;
-  if (!s.previous_printable) {
-    NextRow(in);
-    return;
-  }
-  ScreenRow& row = s.screen[s.cursor_row];
-  row.link = RowLink::LineFeed;
-  row.length = static_cast<uint8_t>(std::min<int>(s.cursor_column, s.width));
-  if (s.cursor_row >= s.bottom) {
-    ScrollUp(s, s.top);
-  } else if (s.editor_active) {
-    OpenRowBelow(in, s.cursor_row);
-    ++s.cursor_row;
-  } else {
-    ++s.cursor_row;
-  }
-  s.cursor_column = s.left;
-  Emit(in, "\r\n");
-}
-
-void CarriageReturn(Interpreter& in) {
-  ConsoleState& s = in.console;
-  s.screen[s.cursor_row].link = RowLink::End;
-  s.cursor_column = s.left;
-  Emit(in, "\r");
-}
-
-void ClearWindowRows(ConsoleState& s) {
-  for (int r = s.top; r <= s.bottom; ++r) ClearRow(s.screen[r]);
-  s.cursor_row = s.top;
-  s.cursor_column = s.left;
-}
-
-void Backspace(Interpreter& in) {
-  ConsoleState& s = in.console;
-  int row = s.cursor_row;
-  int col = s.cursor_column;
-  if (col > s.width) col = s.width + 1;
-  if (col > s.left) {
-    --col;
-  } else if (row > s.top && s.screen[row - 1].link != RowLink::End) {
-    --row;
-    col = s.width;
-  } else {
-    // At the start of the logical line the cursor stays and the character
-    // there goes.
-    DeleteAt(in, row, col);
-    EmitRow(in, row);
-    return;
-  }
-  const ScreenRow& r = s.screen[row];
-  if (col > r.length) col = std::max<int>(r.length, s.left);
-  s.cursor_row = static_cast<uint8_t>(row);
-  s.cursor_column = static_cast<uint8_t>(col);
-  DeleteAt(in, row, col);
-  EmitRow(in, row);
-}
-
-void EraseToLineEnd(Interpreter& in) {
-  ConsoleState& s = in.console;
-  int row = s.cursor_row;
-  ScreenRow& r = s.screen[row];
-  int col = std::min<int>(s.cursor_column, s.width + 1);
-  for (int c = col - 1; c < s.width; ++c) r.cells[c] = ' ';
-  r.length = static_cast<uint8_t>(std::min<int>(r.length, col - 1));
-  int last = LastRowOfLine(s, row);
-  r.link = RowLink::End;
-  for (int k = last; k > row; --k) {
-    for (int m = row + 1; m < s.bottom; ++m) s.screen[m] = s.screen[m + 1];
-    ClearRow(s.screen[s.bottom]);
-  }
-  Emit(in, "\x1b[K");
-}
-
-void EraseLogicalLine(Interpreter& in) {
-  ConsoleState& s = in.console;
-  s.cursor_row = static_cast<uint8_t>(FirstRowOfLine(s, s.cursor_row));
-  s.cursor_column = s.left;
-  Emit(in, "\r");
-  EraseToLineEnd(in);
-}
-
-void CursorRight(Interpreter& in) {
-  ConsoleState& s = in.console;
-  if (s.cursor_column < s.width) {
-    ++s.cursor_column;
-    Emit(in, "\x1b[C");
-  } else if (s.cursor_row < s.bottom) {
-    ++s.cursor_row;
-    s.cursor_column = s.left;
-    Emit(in, "\r\n");
-  }
-}
-
-void CursorLeft(Interpreter& in) {
-  ConsoleState& s = in.console;
-  if (s.cursor_column > s.width) s.cursor_column = s.width;
-  if (s.cursor_column > s.left) {
-    --s.cursor_column;
-    Emit(in, "\x1b[D");
-  } else if (s.cursor_row > s.top) {
-    --s.cursor_row;
-    s.cursor_column = s.width;
-    Emit(in, "\x1b[A");
-    EmitCursorMove(in, s.width - 1);
-  }
-}
-
-void CursorVertical(Interpreter& in, int delta) {
-  ConsoleState& s = in.console;
-  int row = s.cursor_row + delta;
-  if (row < s.top || row > s.bottom) return;
-  s.cursor_row = static_cast<uint8_t>(row);
-  Emit(in, delta < 0 ? "\x1b[A" : "\x1b[B");
-}
-
-void RunFunction(Interpreter& in, uint8_t code) {
-  ConsoleState& s = in.console;
-  switch (code) {
-    case kEraseLine: case kClearWindow: case 6: case 2: case kLineEnd: case 1:
-    case kEraseToLineEnd: case kBell: case kHome: case kRight: case kLeft: case kUp: case kDown:
-      s.insert_mode = false;
-      break;
-    default:
-      break;
-  }
-  switch (code) {
-    case kBell: Emit(in, "\a"); break;
-    case kBackspace: Backspace(in); break;
-    case kTab: Tab(in); break;
-    case kLineFeed: LineFeed(in); break;
-    case kHome:
-      s.cursor_row = s.top;
-      s.cursor_column = s.left;
-      Emit(in, "\x1b[H");
-      break;
-    case kClearWindow:
-      ClearWindowRows(s);
-      Emit(in, "\x1b[H\x1b[2J");
-      break;
-    case kCarriageReturn: CarriageReturn(in); break;
-    case kLineEnd: MoveToLineEnd(in); break;
-    case kInsertToggle: s.insert_mode = !s.insert_mode; break;
-    case kEraseToLineEnd: EraseToLineEnd(in); break;
-    case kEraseToWindowEnd: {
-      EraseToLineEnd(in);
-      for (int r = s.cursor_row + 1; r <= s.bottom; ++r) ClearRow(s.screen[r]);
-      Emit(in, "\x1b[J");
-      break;
-    }
-    case kEraseLine: EraseLogicalLine(in); break;
-    case kRight: CursorRight(in); break;
-    case kLeft: CursorLeft(in); break;
-    case kUp: CursorVertical(in, -1); break;
-    case kDown: CursorVertical(in, 1); break;
-    case kDelete:
-      if (s.cursor_column <= s.width) {
-        DeleteAt(in, s.cursor_row, s.cursor_column);
-        EmitRow(in, s.cursor_row);
+  for (int k = 0; k < n; ++k) {
+    int row = r;
+    int start = c;
+    for (;;) {
+      if (start < s.right) MoveCells(in, row, start + 1, row, start, 1, s.right - start);
+      PutCell(in, row, s.right, ' ');
+      if (IsWrap(s, row) && row < s.bottom) {
+        int next = row + 1;
+        if (s.lines[next].length < s.left) {
+          // An empty continuation row goes; this row ends the line.
+          SetState(s, row, State(s, next));
+          s.lines[row].length = static_cast<uint8_t>(s.right - 1);
+          RemoveRow(in, next);
+          break;
+        }
+        PutCell(in, row, s.right, Cell(in, next, s.left));
+        row = next;
+        start = s.left;
+        continue;
+      }
+      if (s.lines[row].length >= start) --s.lines[row].length;
+      if (row > s.top && s.lines[row].length < s.left && IsWrap(s, row - 1)) {
+        // The continuation row emptied: it is removed, and a cursor on it
+        // waits at the end of the row above.
+        bool cursor_here = s.cursor_row == row;
+        SetState(s, row - 1, State(s, row));
+        RemoveRow(in, row);
+        if (cursor_here) {
+          s.cursor_row = static_cast<uint8_t>(row - 1);
+          s.cursor_column = static_cast<uint8_t>(s.right + 1);
+        }
       }
       break;
-    default:
-      // Word moves, program-line recall and the key-line toggle belong to
-      // the full-screen editor; here they do nothing.
-      break;
+    }
   }
-  s.previous_printable = code != kCarriageReturn;
 }
 
+}  // namespace rows
+
+namespace {
+
+using namespace rows;
+
+// Normal output runs only these codes as functions; the rest show.
 bool IsNormalFunction(uint8_t c) {
   switch (c) {
-    case kBell: case kTab: case kLineFeed: case kHome: case kClearWindow: case kCarriageReturn:
-    case kRight: case kLeft: case kUp: case kDown:
+    case 7: case 9: case 10: case 11: case 12: case 13: case 28: case 29: case 30: case 31:
       return true;
     default:
       return false;
   }
 }
 
+// With the editor active every code below 32 and 127 is a function except
+// these, which show.
 bool IsEditorFunction(uint8_t c) {
-  if (c == kDelete) return true;
+  if (c == 127) return true;
   if (c >= 32) return false;
   switch (c) {
-    case 4: case 15: case 16: case 17: case 21: case 0:
+    case 0: case 4: case 15: case 16: case 17: case 21:
       return false;
     default:
       return true;
   }
+}
+
+// The host terminal, when standard output is one and no frontend draws the
+// screen, sees console output the way a teletype would print it.
+void TeletypeEcho(Interpreter& in, uint8_t c) {
+  std::string_view text;
+  switch (c) {
+    case 7: text = "\a"; break;
+    case 8: text = "\b"; break;
+    case 10: text = "\n"; break;
+    case 12: text = "\x1b[H\x1b[2J"; break;
+    case 13: text = "\r"; break;
+    case 9: text = "\t"; break;
+    default:
+      if (c < 32 && IsNormalFunction(c)) return;
+      text = Cp437Glyph(c);
+      break;
+  }
+  in.host.WriteOutput(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+}
+
+void Show(Interpreter& in, uint8_t c) {
+  PlaceChar(in, c);
+  in.console.previous_printable = true;
+}
+
+void Function(Interpreter& in, uint8_t code) {
+  RunFunction(in, code);
+  in.console.previous_printable = code != 13;
 }
 
 }  // namespace
@@ -443,41 +304,53 @@ void ConsoleInit(Interpreter& in) {
   bool display = s.display_on_terminal;
   s = ConsoleState{};
   s.display_on_terminal = display;
-  for (int r = 0; r <= kMaxRows; ++r) ClearRow(s.screen[r]);
+  int width = 80, rows = 25;
+  screen::ScreenGetSize(in, width, rows);
+  SetScreenSize(in, width, rows);
+  s.scrn_width = s.width;
+  screen::KeyLineShow(in);
+  SyncCursor(in);
 }
 
 void ConsolePutChar(Interpreter& in, uint8_t c) {
   ConsoleState& s = in.console;
   ++s.output_depth;
-  if (in.output_redirected && !s.editor_active && s.output_depth == 1 && c != 0) {
-    in.host.WriteOutput(&c, 1);
-  }
-  if (s.editor_active) {
-    if (s.pending_ff) {
-      s.pending_ff = false;
-      if (c == 16) {
-        PlaceChar(in, 0xFE);
-        s.previous_printable = true;
+  if (s.raw_display) {
+    Show(in, c == 13 ? 0x1B : c);
+  } else if (s.editor_active) {
+    // Echo of typed keys; with redirected input nothing of it shows.
+    if (!in.input_redirected) {
+      if (s.pending_ff) {
+        s.pending_ff = false;
+        if (c == 16) {
+          Show(in, 0xFE);
+        } else if (c == 0xFF) {
+          s.lines[s.cursor_row].link |= link::kMark255;
+        } else if (IsEditorFunction(c)) {
+          Function(in, c);
+        }
       } else if (c == 0xFF) {
-        // The 255-mark belongs to the full-screen editor; nothing shows.
-      } else if (c < 32 || c == kDelete) {
-        if (IsEditorFunction(c)) RunFunction(in, c);
+        s.pending_ff = true;
+      } else if (IsEditorFunction(c)) {
+        Function(in, c);
+      } else if (c != 0) {
+        Show(in, c);
       }
-    } else if (c == 0xFF) {
-      s.pending_ff = true;
-    } else if (IsEditorFunction(c)) {
-      RunFunction(in, c);
-    } else if (c != 0) {
-      PlaceChar(in, c);
-      s.previous_printable = true;
     }
   } else if (IsNormalFunction(c)) {
-    RunFunction(in, c);
+    Function(in, c);
   } else if (c != 0) {
-    PlaceChar(in, c);
-    s.previous_printable = true;
+    Show(in, c);
+  }
+  if (s.output_depth == 1 && !s.editor_active && !s.raw_display && c != 0) {
+    if (in.output_redirected && in.frontend == nullptr) {
+      in.host.WriteOutput(&c, 1);
+    } else if (s.display_on_terminal && !s.terminal_echoed && in.frontend == nullptr) {
+      TeletypeEcho(in, c);
+    }
   }
   --s.output_depth;
+  if (s.output_depth == 0) SyncCursor(in);
 }
 
 std::string ReadLogicalLine(Interpreter& in, uint8_t from_row, uint8_t from_column) {
@@ -488,17 +361,27 @@ std::string ReadLogicalLine(Interpreter& in, uint8_t from_row, uint8_t from_colu
     row = FirstRowOfLine(s, s.cursor_row);
     col = s.left;
   }
+  bool bounded = s.input_end_row != 255;
+  auto at_end = [&](int r, int c) {
+    return bounded && !rows::Before(r, c, s.input_end_row, s.input_end_column) &&
+           s.input_start_row != 0;
+  };
   std::string text;
   for (;;) {
-    const ScreenRow& r = s.screen[row];
-    int end = r.length;
-    if (r.link == RowLink::LineFeed) end = std::max(0, end - 1);
-    for (int c = col; c <= end && text.size() < 255; ++c) {
-      uint8_t ch = r.cells[c - 1];
-      text.push_back(static_cast<char>(ch == 0 ? ' ' : ch));
+    uint8_t state = State(s, row);
+    int end = s.lines[row].length;
+    if (state == link::kWrapShort) --end;
+    bool line_feed = state == link::kLineFeed;
+    if (line_feed) --end;
+    for (int c = col; c <= end; ++c) {
+      if (text.size() >= 255 || at_end(row, c)) return text;
+      text.push_back(static_cast<char>(Cell(in, row, c)));
     }
-    if (r.link == RowLink::LineFeed && text.size() < 255) text.push_back('\n');
-    if (r.link == RowLink::End || row >= s.bottom || text.size() >= 255) break;
+    if (line_feed) {
+      if (text.size() >= 255 || at_end(row, end + 1)) return text;
+      text.push_back('\n');
+    }
+    if (!Continues(s, row) || row >= s.bottom) break;
     ++row;
     col = s.left;
   }
@@ -508,27 +391,111 @@ std::string ReadLogicalLine(Interpreter& in, uint8_t from_row, uint8_t from_colu
 void MoveToLineEnd(Interpreter& in) {
   ConsoleState& s = in.console;
   int row = LastRowOfLine(s, s.cursor_row);
-  int col = s.screen[row].length + 1;
-  int old_row = s.cursor_row;
   s.cursor_row = static_cast<uint8_t>(row);
-  s.cursor_column = static_cast<uint8_t>(col);
-  if (row != old_row) {
-    for (int k = old_row; k < row; ++k) Emit(in, "\x1b[B");
-  }
-  Emit(in, "\r");
-  EmitCursorMove(in, std::min(col, static_cast<int>(s.width)) - 1);
+  s.cursor_column = static_cast<uint8_t>(std::max<int>(s.lines[row].length + 1, s.left));
+  SyncCursor(in);
+}
+
+void MoveToLineStart(Interpreter& in) {
+  ConsoleState& s = in.console;
+  s.cursor_row = static_cast<uint8_t>(FirstRowOfLine(s, s.cursor_row));
+  s.cursor_column = s.left;
+  SyncCursor(in);
 }
 
 void EditorReset(Interpreter& in) {
   ConsoleState& s = in.console;
   s.editor_active = false;
+  s.edit_from_line_start = false;
   s.insert_mode = false;
   s.pending_ff = false;
+  s.input_start_row = 0;
+  s.input_start_column = 0;
+  s.input_end_row = 255;
+  s.input_end_column = 0;
 }
 
-void EndLineAboveCursor(Interpreter& in) {
+void PrepareLineStart(Interpreter& in) {
   ConsoleState& s = in.console;
-  if (s.cursor_row > s.top) s.screen[s.cursor_row - 1].link = RowLink::End;
+  if (s.cursor_row > s.top) SetState(s, s.cursor_row - 1, link::kEnd);
+  LineLink& row = s.lines[s.cursor_row];
+  if (row.link & link::kMark255) {
+    row.link &= static_cast<uint8_t>(~link::kMark255);
+    bool shows_255 = false;
+    for (int c = s.left; c <= row.length; ++c) shows_255 |= Cell(in, s.cursor_row, c) == 0xFF;
+    if (shows_255) {
+      s.cursor_column = s.left;
+      RunFunction(in, 5);
+    }
+  }
+}
+
+void SetInputStart(Interpreter& in) {
+  ConsoleState& s = in.console;
+  int col = std::min<int>(s.cursor_column, s.right);
+  s.input_start_row = s.cursor_row;
+  s.input_start_column = static_cast<uint8_t>(col);
+  s.input_end_row = s.cursor_row;
+  s.input_end_column = static_cast<uint8_t>(col);
+}
+
+bool SetWindow(Interpreter& in, int top, int left, int rows, int columns) {
+  ConsoleState& s = in.console;
+  int bottom = top + rows - 1;
+  int right = left + columns - 1;
+  if (top < 1 || left < 1 || rows < 1 || columns < 1 || bottom > s.rows || right > s.width) return false;
+  if (s.key_line != 0 && bottom >= s.rows) return false;
+  s.top = static_cast<uint8_t>(top);
+  s.bottom = static_cast<uint8_t>(bottom);
+  s.left = static_cast<uint8_t>(left);
+  s.right = static_cast<uint8_t>(right);
+  screen::ScreenSetWindow(in, top, left, rows, columns);
+  return true;
+}
+
+void SetScreenSize(Interpreter& in, int width, int rows) {
+  ConsoleState& s = in.console;
+  s.hidden = in.input_redirected && in.output_redirected && in.frontend == nullptr;
+  s.width = static_cast<uint8_t>(std::clamp(width, 1, kMaxColumns));
+  s.rows = static_cast<uint8_t>(std::clamp(rows, 2, kMaxRows));
+  s.top = 1;
+  s.bottom = static_cast<uint8_t>(s.rows - 1);
+  s.left = 1;
+  s.right = s.width;
+  s.cursor_row = std::clamp(s.cursor_row, s.top, s.bottom);
+  s.cursor_column = std::clamp<uint8_t>(s.cursor_column, s.left, s.right);
+  ResetLineTable(in, false);
+  screen::ScreenSetWindow(in, s.top, s.left, s.bottom - s.top + 1, s.right - s.left + 1);
+}
+
+void ResetLineTable(Interpreter& in, bool window_only) {
+  ConsoleState& s = in.console;
+  int first = window_only ? s.top : 1;
+  int last = window_only ? s.bottom : kMaxRows + 1;
+  for (int r = first; r <= last; ++r) s.lines[r] = LineLink{};
+}
+
+void SetCursor(Interpreter& in, int row, int column) {
+  ConsoleState& s = in.console;
+  s.cursor_row = static_cast<uint8_t>(std::clamp<int>(row, 1, s.rows));
+  s.cursor_column = static_cast<uint8_t>(std::clamp<int>(column, 1, s.width + 1));
+  SyncCursor(in);
+}
+
+void ClearWindow(Interpreter& in) {
+  ConsoleState& s = in.console;
+  if (!s.hidden) screen::ScreenClear(in, 2);
+  ResetLineTable(in, true);
+  s.cursor_row = s.top;
+  s.cursor_column = s.left;
+  SyncCursor(in);
+}
+
+void SyncCursor(Interpreter& in) {
+  const ConsoleState& s = in.console;
+  int column = std::min<int>(s.cursor_column, s.width);
+  platform::VideoSetCursor(in.memory, in.screen.active_page, static_cast<uint8_t>(s.cursor_row - 1),
+                           static_cast<uint8_t>(column - 1));
 }
 
 }  // namespace zz::console

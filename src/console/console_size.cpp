@@ -1,28 +1,20 @@
 #include "console/console_size.h"
 
-#include <algorithm>
-
 #include "console/console.h"
 #include "core/interpreter.h"
+#include "screen/key_line.h"
 
 namespace zz::console {
 
 void ConsoleSetSize(Interpreter& in, int width, int rows) {
   ConsoleState& s = in.console;
-  s.width = static_cast<uint8_t>(std::clamp(width, 1, kMaxColumns));
-  s.rows = static_cast<uint8_t>(std::clamp(rows, 2, kMaxRows));
-  s.top = 1;
-  s.bottom = static_cast<uint8_t>(s.rows - 1);
-  s.left = 1;
-  s.right = s.width;
-  s.cursor_row = 1;
-  s.cursor_column = 1;
-  for (int r = 0; r <= kMaxRows; ++r) {
-    ScreenRow& row = s.screen[r];
-    std::fill(std::begin(row.cells), std::end(row.cells), ' ');
-    row.length = 0;
-    row.link = RowLink::End;
-  }
+  SetScreenSize(in, width, rows);
+  s.cursor_row = s.top;
+  s.cursor_column = s.left;
+  // A new mode shows the key line from its first key.
+  s.first_key_shown = 1;
+  screen::KeyLineShow(in);
+  SyncCursor(in);
 }
 
 }  // namespace zz::console

@@ -5,14 +5,19 @@
 
 #include "console/cp437.h"
 #include "core/interpreter.h"
+#include "core/keywords.h"
+#include "core/run_control.h"
 #include "core/startup.h"
 #include "platform/bios.h"
 #include "platform/frontend.h"
 #include "platform/host_io.h"
+#include "sound_events/trap_keys.h"
 
 namespace zz::console {
 
 namespace {
+
+namespace shift = platform::shift;
 
 // Scan codes of the main keys of a US keyboard, by the ASCII they type.
 constexpr std::array<uint8_t, 128> kScanCodes = [] {
@@ -39,22 +44,53 @@ constexpr std::array<uint8_t, 128> kScanCodes = [] {
   return t;
 }();
 
+constexpr uint8_t kScanC = 0x2E;
+constexpr uint8_t kScanF1 = 0x3B;
+constexpr uint8_t kScanShiftF1 = 0x54;
+constexpr uint8_t kScanCtrlF1 = 0x5E;
+constexpr uint8_t kScanAltF1 = 0x68;
+
 struct NamedKey {
   const char* name;
   KeyStroke key;
 };
 
 constexpr NamedKey kNamedKeys[] = {
-    {"ENTER", {13, 0x1C, 0}},   {"TAB", {9, 0x0F, 0}},     {"ESC", {27, 0x01, 0}},
-    {"BKSP", {8, 0x0E, 0}},     {"UP", {0, 0x48, 0}},      {"DOWN", {0, 0x50, 0}},
-    {"LEFT", {0, 0x4B, 0}},     {"RIGHT", {0, 0x4D, 0}},   {"HOME", {0, 0x47, 0}},
-    {"END", {0, 0x4F, 0}},      {"PGUP", {0, 0x49, 0}},    {"PGDN", {0, 0x51, 0}},
-    {"INS", {0, 0x52, 0}},      {"DEL", {0, 0x53, 0}},     {"CTRL+LEFT", {0, 0x73, 0}},
-    {"CTRL+RIGHT", {0, 0x74, 0}}, {"CTRL+END", {0, 0x75, 0}}, {"CTRL+PGDN", {0, 0x76, 0}},
-    {"CTRL+HOME", {0, 0x77, 0}}, {"CTRL+BREAK", {0, 0x46, KeyStroke::kCtrl | KeyStroke::kBreak}},
+    {"ENTER", {13, 0x1C, 0, 0}},
+    {"TAB", {9, 0x0F, 0, 0}},
+    {"ESC", {27, 0x01, 0, 0}},
+    {"BKSP", {8, 0x0E, 0, 0}},
+    {"UP", {0, 0x48, 0, 0}},
+    {"DOWN", {0, 0x50, 0, 0}},
+    {"LEFT", {0, 0x4B, 0, 0}},
+    {"RIGHT", {0, 0x4D, 0, 0}},
+    {"HOME", {0, 0x47, 0, 0}},
+    {"END", {0, 0x4F, 0, 0}},
+    {"PGUP", {0, 0x49, 0, 0}},
+    {"PGDN", {0, 0x51, 0, 0}},
+    {"INS", {0, 0x52, 0, 0}},
+    {"DEL", {0, 0x53, 0, 0}},
+    {"CTRL+LEFT", {0, 0x73, 0, shift::kCtrl}},
+    {"CTRL+RIGHT", {0, 0x74, 0, shift::kCtrl}},
+    {"CTRL+END", {0, 0x75, 0, shift::kCtrl}},
+    {"CTRL+PGDN", {0, 0x76, 0, shift::kCtrl}},
+    {"CTRL+HOME", {0, 0x77, 0, shift::kCtrl}},
+    {"CTRL+BREAK", {0, 0x46, KeyStroke::kBreak, shift::kCtrl}},
+    {"PAUSE", {0, 0x45, KeyStroke::kPause, shift::kCtrl}},
 };
 
-KeyStroke PlainKey(uint8_t c) { return KeyStroke{c, c < 128 ? kScanCodes[c] : uint8_t{0}, 0}; }
+KeyStroke PlainKey(uint8_t c) { return KeyStroke{c, c < 128 ? kScanCodes[c] : uint8_t{0}, 0, 0}; }
+
+// "F1".."F10" after an optional modifier: the key number, or 0.
+int FunctionKeyNumber(std::string_view name) {
+  if (name.size() < 2 || name[0] != 'F') return 0;
+  int n = 0;
+  for (size_t i = 1; i < name.size(); ++i) {
+    if (!std::isdigit(static_cast<unsigned char>(name[i])) || n > 10) return 0;
+    n = n * 10 + (name[i] - '0');
+  }
+  return n >= 1 && n <= 10 ? n : 0;
+}
 
 bool ParseNamedKey(std::string name, KeyStroke& key) {
   for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
@@ -64,19 +100,34 @@ bool ParseNamedKey(std::string name, KeyStroke& key) {
       return true;
     }
   }
-  if (name.size() >= 2 && name[0] == 'F') {
-    int n = 0;
-    for (size_t i = 1; i < name.size(); ++i) {
-      if (!std::isdigit(static_cast<unsigned char>(name[i]))) return false;
-      n = n * 10 + (name[i] - '0');
+  struct Modifier {
+    std::string_view prefix;
+    uint8_t first_scan;
+    uint8_t shift;
+  };
+  static constexpr Modifier kFunctionModifiers[] = {
+      {"", kScanF1, 0},
+      {"SHIFT+", kScanShiftF1, shift::kLeftShift},
+      {"CTRL+", kScanCtrlF1, shift::kCtrl},
+      {"ALT+", kScanAltF1, shift::kAlt},
+  };
+  std::string_view view = name;
+  for (const Modifier& m : kFunctionModifiers) {
+    if (view.substr(0, m.prefix.size()) != m.prefix) continue;
+    if (int n = FunctionKeyNumber(view.substr(m.prefix.size())); n != 0) {
+      key = KeyStroke{0, static_cast<uint8_t>(m.first_scan + n - 1), 0, m.shift};
+      return true;
     }
-    if (n < 1 || n > 10) return false;
-    key = KeyStroke{0, static_cast<uint8_t>(0x3B + n - 1), 0};
-    return true;
   }
-  if (name.size() == 6 && name.compare(0, 5, "CTRL+") == 0 && name[5] >= 'A' && name[5] <= 'Z') {
+  if (name.size() == 6 && name[5] >= 'A' && name[5] <= 'Z') {
     uint8_t letter = static_cast<uint8_t>(name[5]);
-    key = KeyStroke{static_cast<uint8_t>(letter - 'A' + 1), kScanCodes[letter], KeyStroke::kCtrl};
+    if (view.substr(0, 5) == "CTRL+") {
+      key = KeyStroke{static_cast<uint8_t>(letter - 'A' + 1), kScanCodes[letter], 0, shift::kCtrl};
+      return true;
+    }
+  }
+  if (name.size() == 5 && view.substr(0, 4) == "ALT+" && name[4] >= 'A' && name[4] <= 'Z') {
+    key = KeyStroke{0, kScanCodes[static_cast<uint8_t>(name[4])], 0, shift::kAlt};
     return true;
   }
   return false;
@@ -84,52 +135,39 @@ bool ParseNamedKey(std::string name, KeyStroke& key) {
 
 // Special keys (character 0) as the interpreter's key codes.
 Key SpecialKey(uint8_t scan) {
+  auto editor = [scan](uint8_t code) { return Key{kEditorPrefix, code, scan}; };
+  auto extended = [scan](int code) { return Key{kExtendedPrefix, static_cast<uint8_t>(code), scan}; };
   switch (scan) {
-    case 0x47: return {kEditorPrefix, 0x0B};
-    case 0x48: return {kEditorPrefix, 0x1E};
-    case 0x50: return {kEditorPrefix, 0x1F};
-    case 0x4B: return {kEditorPrefix, 0x1D};
-    case 0x4D: return {kEditorPrefix, 0x1C};
-    case 0x4F: return {kEditorPrefix, 0x0E};
-    case 0x51: return {kEditorPrefix, 0x17};
-    case 0x52: return {kEditorPrefix, 0x12};
-    case 0x53: return {kEditorPrefix, 0x7F};
-    case 0x73: return {kEditorPrefix, 0x02};
-    case 0x74: return {kEditorPrefix, 0x06};
-    case 0x75: return {kEditorPrefix, 0x05};
-    case 0x76: return {kEditorPrefix, 0x1A};
-    case 0x77: return {kEditorPrefix, 0x0C};
+    case 0x47: return editor(0x0B);
+    case 0x48: return editor(0x1E);
+    case 0x50: return editor(0x1F);
+    case 0x4B: return editor(0x1D);
+    case 0x4D: return editor(0x1C);
+    case 0x4F: return editor(0x0E);
+    case 0x51: return editor(0x17);
+    case 0x52: return editor(0x12);
+    case 0x53: return editor(0x7F);
+    case 0x73: return editor(0x02);
+    case 0x74: return editor(0x06);
+    case 0x75: return editor(0x05);
+    case 0x76: return editor(0x1A);
+    case 0x77: return editor(0x0C);
     default: break;
   }
-  if (scan >= 0x3B && scan <= 0x44) return {kExtendedPrefix, static_cast<uint8_t>(0x20 + scan - 0x3B)};
-  if (scan >= 0x54 && scan <= 0x5D) return {kExtendedPrefix, static_cast<uint8_t>(0x2A + scan - 0x54)};
-  if (scan >= 0x5E && scan <= 0x61) return {kExtendedPrefix, static_cast<uint8_t>(0x34 + scan - 0x5E)};
+  if (scan >= kScanF1 && scan < kScanF1 + 10) return extended(0x20 + scan - kScanF1);
+  if (scan >= kScanShiftF1 && scan < kScanShiftF1 + 10) return extended(0x2A + scan - kScanShiftF1);
+  if (scan >= kScanCtrlF1 && scan < kScanCtrlF1 + 4) return extended(0x34 + scan - kScanCtrlF1);
   // ALT with a letter: the rows Q..P, A..L and Z..M.
   static constexpr char kRows[] = "QWERTYUIOP\0\0\0\0ASDFGHJKL\0\0\0\0\0ZXCVBNM";
-  if (scan >= 0x10 && scan <= 0x32 && kRows[scan - 0x10] != 0) {
-    return {kExtendedPrefix, static_cast<uint8_t>(kRows[scan - 0x10])};
-  }
-  return {kEditorPrefix, 0};
+  if (scan >= 0x10 && scan <= 0x32 && kRows[scan - 0x10] != 0) return extended(kRows[scan - 0x10]);
+  return editor(0);
 }
 
-Key KeyFromStroke(const KeyStroke& k) {
-  if (k.ascii == 0) return SpecialKey(k.scan);
-  if (k.ascii == 0xFE) return {kEditorPrefix, 0x10};
-  if (k.ascii == 0xFF) return {kEditorPrefix, 0xFF};
-  return {0, k.ascii};
-}
-
-bool BufferPop(KeyboardState& kb, KeyStroke& out) {
-  if (kb.buffer_count == 0) return false;
-  out = kb.buffer[kb.buffer_head];
-  kb.buffer_head = (kb.buffer_head + 1) % KeyboardState::kBufferSize;
-  --kb.buffer_count;
-  return true;
-}
-
-void BufferClear(KeyboardState& kb) {
-  kb.buffer_head = 0;
-  kb.buffer_count = 0;
+Key KeyFromStroke(uint8_t ascii, uint8_t scan) {
+  if (ascii == 0) return SpecialKey(scan);
+  if (ascii == 0xFE) return {kEditorPrefix, 0x10, scan};
+  if (ascii == 0xFF) return {kEditorPrefix, 0xFF, scan};
+  return {0, ascii, scan};
 }
 
 bool ScriptActive(const Interpreter& in) { return in.setup.use_key_script; }
@@ -138,12 +176,17 @@ bool ScriptRemaining(const Interpreter& in) {
   return in.keyboard.script_pos < in.keyboard.script.size();
 }
 
+bool BufferEmpty(const Interpreter& in) {
+  uint8_t ascii, scan;
+  return !platform::KeyboardBufferPeek(in.memory, ascii, scan);
+}
+
 // The scripted typist presses its next key once the buffer is empty: at
 // once when a key is wanted, otherwise after a number of polls, so that a
 // running program (or a Break meant for it) gets going first.
 void PressScriptedKey(Interpreter& in, bool key_wanted) {
   KeyboardState& kb = in.keyboard;
-  if (!ScriptActive(in) || kb.buffer_count != 0 || kb.break_occurred || !ScriptRemaining(in)) return;
+  if (!ScriptActive(in) || !BufferEmpty(in) || kb.break_occurred || !ScriptRemaining(in)) return;
   if (!key_wanted && ++kb.idle_polls < kScriptTypingDelay) return;
   kb.idle_polls = 0;
   KeyboardInterrupt(in, kb.script[kb.script_pos++]);
@@ -152,13 +195,13 @@ void PressScriptedKey(Interpreter& in, bool key_wanted) {
 // Asks the statement loop to poll again while the typist still has keys
 // and nothing is waiting.
 void RequestPollForScript(Interpreter& in) {
-  if (ScriptActive(in) && ScriptRemaining(in) && in.keyboard.buffer_count == 0) {
+  if (ScriptActive(in) && ScriptRemaining(in) && BufferEmpty(in)) {
     in.event_flag.store(1, std::memory_order_relaxed);
   }
 }
 
 // The next key from the soft-key text being typed, if any.
-bool TakeExpansionKey(Interpreter& in, Key& key) {
+bool TakeSoftKeyText(Interpreter& in, Key& key) {
   KeyboardState& kb = in.keyboard;
   while (kb.expansion != 0) {
     uint8_t b = in.data[kb.expansion];
@@ -174,13 +217,42 @@ bool TakeExpansionKey(Interpreter& in, Key& key) {
         break;
       }
       ++kb.expansion;
-      key = (b == kExtendedPrefix && code == kExtendedPrefix) ? Key{0, kExtendedPrefix} : Key{b, code};
+      key = (b == kExtendedPrefix && code == kExtendedPrefix) ? Key{0, kExtendedPrefix, 0}
+                                                                : Key{b, code, 0};
       return true;
     }
-    key = Key{0, b};
+    key = Key{0, b, 0};
     return true;
   }
   return false;
+}
+
+bool TakeKeywordText(Interpreter& in, Key& key) {
+  KeyboardState& kb = in.keyboard;
+  if (kb.keyword_pos >= kb.keyword_text.size()) return false;
+  key = Key{0, static_cast<uint8_t>(kb.keyword_text[kb.keyword_pos++]), 0};
+  if (kb.keyword_pos >= kb.keyword_text.size()) {
+    kb.keyword_text.clear();
+    kb.keyword_pos = 0;
+  }
+  return true;
+}
+
+// Which keyword of its letter's lists ALT+letter types (0: none).
+constexpr uint8_t kAltKeywordIndex[26] = {
+    1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 1, 1, 2,  // A..M
+    1, 1, 1, 0, 1, 1, 1, 1, 1, 1, 1, 0, 0,  // N..Z
+};
+
+// The keyword ALT+letter types, or "" when the letter has none.
+std::string_view AltKeyword(char letter) {
+  int n = kAltKeywordIndex[letter - 'A'];
+  if (n == 0) return {};
+  std::span<const core::Keyword> first = core::FirstTableList(letter);
+  if (static_cast<size_t>(n) <= first.size()) return first[n - 1].name;
+  std::span<const core::Keyword> second = core::SecondTableList(letter);
+  size_t k = static_cast<size_t>(n) - first.size();
+  return k <= second.size() ? second[k - 1].name : std::string_view{};
 }
 
 // The attached frontend: the display is brought up to date (at once when
@@ -191,13 +263,86 @@ void PollFrontend(Interpreter& in, bool now) {
   std::vector<platform::HostKey> keys;
   fe.TakeKeys(keys);
   for (const platform::HostKey& k : keys) {
-    in.memory.Write(platform::kBiosDataSegment, platform::bda::kShiftState, k.shift);
-    KeyStroke stroke{k.ascii, k.scan, 0};
-    if (k.shift & platform::shift::kCtrl) stroke.flags |= KeyStroke::kCtrl;
+    KeyStroke stroke{k.ascii, k.scan, 0, k.shift};
     if (k.ctrl_break) stroke.flags |= KeyStroke::kBreak;
+    if (k.pause) stroke.flags |= KeyStroke::kPause;
     KeyboardInterrupt(in, stroke);
   }
   if (fe.CloseRequested()) core::EndAsSystem(in);
+}
+
+// One round of the keyboard-level sources.
+void TakeKeyboardEvents(Interpreter& in, bool key_wanted) {
+  if (in.host.TakeInterrupt()) {
+    KeyboardInterrupt(in, KeyStroke{0, 0x46, KeyStroke::kBreak, shift::kCtrl});
+  }
+  if (in.frontend != nullptr) PollFrontend(in, false);
+  PressScriptedKey(in, key_wanted);
+}
+
+// While paused nothing runs: the keyboard is polled until a key ends the
+// pause. Keys that cannot come any more end the interpreter.
+void WaitWhilePaused(Interpreter& in) {
+  KeyboardState& kb = in.keyboard;
+  while (kb.paused && !kb.break_occurred) {
+    if (ScriptActive(in)) {
+      if (!ScriptRemaining(in)) core::EndAsSystem(in);
+      PressScriptedKey(in, true);
+    } else if (in.frontend != nullptr) {
+      PollFrontend(in, true);
+      if (kb.paused && !kb.break_occurred) in.frontend->WaitForInput(100);
+    } else if (in.host.TakeInterrupt()) {
+      KeyboardInterrupt(in, KeyStroke{0, 0x46, KeyStroke::kBreak, shift::kCtrl});
+    } else {
+      kb.paused = false;  // nothing could ever end it
+    }
+  }
+}
+
+// The next key of the pipeline without waiting: the look-ahead key, the
+// expansion sources, then the BIOS buffer. `expand`: function keys and ALT
+// letters type their texts.
+std::optional<Key> NextKey(Interpreter& in) {
+  KeyboardState& kb = in.keyboard;
+  if (kb.lookahead) {
+    Key k = *kb.lookahead;
+    kb.lookahead.reset();
+    return k;
+  }
+  for (;;) {
+    Key key;
+    if (TakeSoftKeyText(in, key) || TakeKeywordText(in, key)) return key;
+    if (kb.ctrl_c_seen) {
+      kb.ctrl_c_seen = false;
+      return Key{0, 3, kScanC};
+    }
+    uint8_t ascii, scan;
+    if (!platform::KeyboardBufferTake(in.memory, ascii, scan)) return std::nullopt;
+    RequestPollForScript(in);
+    key = KeyFromStroke(ascii, scan);
+    if (key.prefix != kExtendedPrefix) return key;
+    // A function key with a soft-key text types that text instead.
+    if (key.code >= 0x20 && key.code <= 0x29) {
+      uint16_t slot = static_cast<uint16_t>(core::layout::kSoftKeys +
+                                            (key.code - 0x20) * core::layout::kSoftKeySlot);
+      if (in.data[slot] != 0) {
+        kb.expansion = slot;
+        continue;
+      }
+      return key;
+    }
+    // ALT+letter at the Ok prompt types a keyword, its first letter now.
+    if (key.code >= 'A' && key.code <= 'Z' && in.CurrentLine() == core::kDirectModeLine) {
+      std::string_view word = AltKeyword(static_cast<char>(key.code));
+      if (word.size() > 1) {
+        kb.keyword_text.assign(word.substr(1));
+        if (word.back() != '(' && word != "FN" && word != "USR") kb.keyword_text.push_back(' ');
+        kb.keyword_pos = 0;
+      }
+      return Key{0, key.code, key.scan};
+    }
+    return key;
+  }
 }
 
 }  // namespace
@@ -208,12 +353,14 @@ const char* const kKeyScriptHelp =
     "for a key, at once; while a program runs, after a few thousand of its\n"
     "statements, so that {CTRL+BREAK} stops it). Text is typed as it is\n"
     "(UTF-8, as code page 437); a line end is {ENTER}. Named keys in braces:\n"
-    "  {ENTER} {TAB} {ESC} {BKSP} {F1}..{F10} {UP} {DOWN} {LEFT} {RIGHT}\n"
-    "  {HOME} {END} {PGUP} {PGDN} {INS} {DEL} {CTRL+A}..{CTRL+Z}\n"
+    "  {ENTER} {TAB} {ESC} {BKSP} {UP} {DOWN} {LEFT} {RIGHT}\n"
+    "  {HOME} {END} {PGUP} {PGDN} {INS} {DEL} {CTRL+A}..{CTRL+Z} {ALT+A}..{ALT+Z}\n"
+    "  {F1}..{F10} {SHIFT+F1}..{SHIFT+F10} {CTRL+F1}..{CTRL+F10} {ALT+F1}..{ALT+F10}\n"
     "  {CTRL+LEFT} {CTRL+RIGHT} {CTRL+HOME} {CTRL+END} {CTRL+PGDN} {CTRL+BREAK}\n"
+    "  {PAUSE} (the next key ends the pause)\n"
     "  {{ types a literal '{'.\n"
-    "When the keys run out and another is wanted, the interpreter ends as\n"
-    "SYSTEM does.\n";
+    "With a key script standard input is not read. When the keys run out and\n"
+    "another is wanted, the interpreter ends as SYSTEM does.\n";
 
 std::optional<std::string> ParseKeyScript(std::string_view text, std::vector<KeyStroke>& out) {
   size_t i = 0;
@@ -256,44 +403,59 @@ std::optional<std::string> ParseKeyScript(std::string_view text, std::vector<Key
 
 void KeyboardInit(Interpreter& in) {
   KeyboardState& kb = in.keyboard;
+  kb = KeyboardState{};
   kb.script = in.setup.key_script;
-  kb.script_pos = 0;
-  BufferClear(kb);
-  kb.break_enabled = true;
-  kb.break_occurred = false;
-  kb.ctrl_c_seen = false;
-  kb.expansion = 0;
-  kb.held_input_byte = -1;
+  // An empty buffer, head and tail at its first slot.
+  for (uint16_t field : {platform::bda::kKeyHead, platform::bda::kKeyTail}) {
+    in.memory.Write(platform::kBiosDataSegment, field, platform::bda::kKeyBuffer & 0xFF);
+    in.memory.Write(platform::kBiosDataSegment, static_cast<uint16_t>(field + 1),
+                    platform::bda::kKeyBuffer >> 8);
+  }
 }
 
 void KeyboardInterrupt(Interpreter& in, const KeyStroke& key) {
   KeyboardState& kb = in.keyboard;
+  in.memory.Write(platform::kBiosDataSegment, platform::bda::kShiftState, key.shift);
   if (key.flags & KeyStroke::kBreak) {
+    kb.paused = false;
     if (kb.break_enabled) {
       kb.break_occurred = true;
-      BufferClear(kb);
+      platform::KeyboardBufferClear(in.memory);
       in.event_flag.store(1, std::memory_order_relaxed);
     }
     return;
   }
-  if ((key.flags & KeyStroke::kCtrl) && key.scan == 0x2E && kb.break_enabled) {
-    kb.ctrl_c_seen = true;
-    BufferClear(kb);
+  if (kb.paused) {
+    // Any key ends the pause and is swallowed.
+    kb.paused = false;
     return;
   }
-  if (kb.buffer_count == KeyboardState::kBufferSize) return;  // a full buffer drops the key
-  kb.buffer[(kb.buffer_head + kb.buffer_count) % KeyboardState::kBufferSize] = key;
-  ++kb.buffer_count;
-  in.event_flag.store(1, std::memory_order_relaxed);
+  if (key.flags & KeyStroke::kPause) {
+    kb.paused = true;
+    in.event_flag.store(1, std::memory_order_relaxed);
+    return;
+  }
+  if (key.ascii == 3 && key.scan == kScanC) {
+    if (kb.break_enabled) {
+      kb.ctrl_c_seen = true;
+      platform::KeyboardBufferClear(in.memory);
+    }
+    return;
+  }
+  if (sound_events::CheckTrapKey(in, key.ascii, key.scan, key.shift)) {
+    in.event_flag.store(1, std::memory_order_relaxed);
+    return;
+  }
+  // A full buffer drops the key.
+  if (platform::KeyboardBufferPut(in.memory, key.ascii, key.scan)) {
+    in.event_flag.store(1, std::memory_order_relaxed);
+  }
 }
 
 bool KeyboardPoll(Interpreter& in, bool key_wanted) {
   KeyboardState& kb = in.keyboard;
-  if (in.host.TakeInterrupt()) {
-    KeyboardInterrupt(in, KeyStroke{0, 0x46, KeyStroke::kCtrl | KeyStroke::kBreak});
-  }
-  if (in.frontend != nullptr) PollFrontend(in, false);
-  PressScriptedKey(in, key_wanted);
+  TakeKeyboardEvents(in, key_wanted);
+  if (kb.paused) WaitWhilePaused(in);
   if (kb.break_occurred) {
     kb.break_occurred = false;
     KeyboardReset(in);
@@ -307,61 +469,60 @@ std::optional<Key> ReadKey(Interpreter& in) {
   KeyboardState& kb = in.keyboard;
   for (;;) {
     if (KeyboardPoll(in, true)) return std::nullopt;
+    if (kb.lookahead) return NextKey(in);
     if (in.input_redirected) {
       int b = ReadRedirectedByte(in);
       if (b == platform::kInputInterrupted) continue;  // the poll finds the Break
       if (b < 0) core::EndAsSystem(in);
-      return Key{0, static_cast<uint8_t>(b)};
+      return Key{0, static_cast<uint8_t>(b), 0};
     }
-    Key key;
-    if (!TakeExpansionKey(in, key)) {
-      if (kb.ctrl_c_seen) {
-        kb.ctrl_c_seen = false;
-        return Key{0, 3};
-      }
-      KeyStroke stroke;
-      if (!BufferPop(kb, stroke)) {
-        if (ScriptActive(in)) {
-          if (!ScriptRemaining(in)) core::EndAsSystem(in);
-          continue;  // the poll presses the next key
-        }
-        if (in.frontend != nullptr) {
-          PollFrontend(in, true);
-          if (kb.buffer_count == 0 && !kb.break_occurred) in.frontend->WaitForInput(100);
-          continue;
-        }
-        // A terminal read by bytes (used until the full-screen editor).
-        int b = in.host.ReadInputByte();
-        if (b == platform::kInputInterrupted) continue;
-        if (b < 0) core::EndAsSystem(in);
-        if (b == '\n') b = 13;
-        KeyboardInterrupt(in, PlainKey(static_cast<uint8_t>(b)));
-        continue;
-      }
-      RequestPollForScript(in);
-      key = KeyFromStroke(stroke);
+    if (std::optional<Key> key = NextKey(in)) return key;
+    if (ScriptActive(in)) {
+      if (!ScriptRemaining(in)) core::EndAsSystem(in);
+      continue;  // the poll presses the next key
     }
-    // A function key with a soft-key text types that text instead.
-    if (key.prefix == kExtendedPrefix && key.code >= 0x20 && key.code <= 0x29) {
-      uint16_t slot = static_cast<uint16_t>(core::layout::kSoftKeys +
-                                            (key.code - 0x20) * core::layout::kSoftKeySlot);
-      if (in.data[slot] != 0) {
-        kb.expansion = slot;
-        continue;
-      }
+    if (in.frontend != nullptr) {
+      PollFrontend(in, true);
+      if (BufferEmpty(in) && !kb.break_occurred && !kb.ctrl_c_seen) in.frontend->WaitForInput(100);
+      continue;
     }
-    return key;
+    // A terminal read by bytes.
+    int b = in.host.ReadInputByte();
+    if (b == platform::kInputInterrupted) continue;
+    if (b < 0) core::EndAsSystem(in);
+    if (b == '\n') b = 13;
+    KeyboardInterrupt(in, PlainKey(static_cast<uint8_t>(b)));
   }
 }
 
-bool KeyWaiting(const Interpreter& in) {
-  return in.keyboard.buffer_count != 0 || in.keyboard.expansion != 0;
+std::optional<Key> PollKey(Interpreter& in) {
+  if (KeyboardPoll(in, false)) core::BreakStop(in);
+  if (in.keyboard.lookahead) return NextKey(in);
+  if (in.input_redirected) {
+    int b = ReadRedirectedByte(in);
+    if (b == platform::kInputInterrupted) core::BreakStop(in);
+    // A program waiting for keys that redirected input can no longer give
+    // would wait for ever.
+    if (b < 0) core::EndAsSystem(in);
+    return Key{0, static_cast<uint8_t>(b), 0};
+  }
+  return NextKey(in);
+}
+
+bool KeyWaiting(Interpreter& in) {
+  const KeyboardState& kb = in.keyboard;
+  return kb.lookahead.has_value() || kb.expansion != 0 || !kb.keyword_text.empty() ||
+         kb.ctrl_c_seen || !BufferEmpty(in);
 }
 
 void KeyboardReset(Interpreter& in) {
   KeyboardState& kb = in.keyboard;
-  BufferClear(kb);
+  platform::KeyboardBufferClear(in.memory);
   kb.expansion = 0;
+  kb.keyword_text.clear();
+  kb.keyword_pos = 0;
+  kb.lookahead.reset();
+  kb.pending_raw_byte = -1;
   kb.ctrl_c_seen = false;
 }
 

@@ -4,12 +4,17 @@
 
 #include "console/console.h"
 #include "console/cp437.h"
+#include "console/edit_line.h"
 #include "console/keyboard.h"
+#include "core/data_area.h"
 #include "core/interpreter.h"
+#include "core/lister.h"
+#include "core/program_store.h"
 #include "core/run_control.h"
 #include "core/startup.h"
 #include "core/subsystem_hooks.h"
 #include "platform/host_io.h"
+#include "screen/text_cursor.h"
 
 namespace zz::console {
 
@@ -45,7 +50,7 @@ void FinishLine(Interpreter& in, LineInputMode mode, std::string& line, bool no_
                 bool on_screen) {
   if (in.input_redirected || in.output_redirected) {
     if (on_screen) {
-      if (in.output_redirected) {
+      if (in.output_redirected && in.frontend == nullptr) {
         for (char c : line) {
           if (c != 0) in.host.WriteOutput(reinterpret_cast<const uint8_t*>(&c), 1);
         }
@@ -62,6 +67,7 @@ void FinishLine(Interpreter& in, LineInputMode mode, std::string& line, bool no_
   }
   EditorReset(in);
   StoreLine(in, line);
+  screen::ShowProgramCursor(in);
 }
 
 // Break or Ctrl-C while a line was wanted.
@@ -74,6 +80,7 @@ LineInputResult Interrupted(Interpreter& in, LineInputMode mode) {
   ConsolePutChar(in, 10);
   in.program.auto_on = false;
   StoreLine(in, std::string());
+  screen::ShowProgramCursor(in);
   if (mode == LineInputMode::Direct) return LineInputResult::Interrupted;
   core::BreakStop(in);
 }
@@ -95,20 +102,24 @@ LineInputResult ReadRedirected(Interpreter& in, LineInputMode mode, std::string&
     if (c == 0 || c == 0xFE) continue;
     if (line.size() < kMaxLine) line.push_back(static_cast<char>(c));
   }
+  in.console.edit_from_line_start = false;
   FinishLine(in, mode, line, no_newline, false);
   return LineInputResult::Entered;
 }
 
+// A terminal without a frontend: the host's own line editing reads the
+// line, and the console takes it as typed at the cursor.
 LineInputResult ReadTerminal(Interpreter& in, LineInputMode mode, std::string& line,
                              bool no_newline) {
   ConsoleState& con = in.console;
-  uint8_t start_row = con.cursor_row;
-  uint8_t start_column = con.cursor_column;
+  con.edit_from_line_start = false;
+  PrepareLineStart(in);
+  if (mode != LineInputMode::Direct) SetInputStart(in);
   std::string typed;
   bool interrupted = false;
   if (!in.host.ReadTerminalLine(typed, interrupted)) core::EndAsSystem(in);
   if (interrupted || in.host.TakeInterrupt()) return Interrupted(in, mode);
-  // The terminal showed the typing itself; the model follows silently so
+  // The terminal showed the typing itself; the screen follows silently so
   // that text already on the line (an AUTO number) is part of it.
   con.terminal_echoed = true;
   con.editor_active = true;
@@ -116,21 +127,47 @@ LineInputResult ReadTerminal(Interpreter& in, LineInputMode mode, std::string& l
     uint8_t b = static_cast<uint8_t>(c);
     if (b >= 0x20 || b == '\t') ConsolePutChar(in, b);
   }
-  con.editor_active = false;
   line = mode == LineInputMode::Direct ? ReadLogicalLine(in, 0, 0)
-                                       : ReadLogicalLine(in, start_row, start_column);
+                                       : ReadLogicalLine(in, con.input_start_row, con.input_start_column);
+  con.editor_active = false;
   FinishLine(in, mode, line, no_newline, true);
   con.terminal_echoed = false;
   return LineInputResult::Entered;
 }
 
+// Editor code 1 at the Ok prompt: the line of the last error for editing,
+// else the last direct statement typed again.
+void Recall(Interpreter& in) {
+  uint16_t number = in.ErrorLineNumber();
+  if (number != core::kDirectModeLine && number != 0) {
+    core::LineSearch found = core::FindLine(in, number, in.TextStart());
+    if (found.found) {
+      ConsolePutChar(in, kEditorPrefix);
+      ConsolePutChar(in, 27);  // erase the logical line typed so far
+      ShowLineForEditing(in, found.address);
+      in.console.editor_active = true;
+      MoveToLineStart(in);
+      return;
+    }
+  }
+  std::string text = core::ExpandLineText(in, core::layout::kCrunchBuffer);
+  for (char c : text) ConsolePutChar(in, static_cast<uint8_t>(c));
+}
+
+// The full-screen editor: keys are typed at the cursor and the logical line
+// is read back from the screen at Enter.
 LineInputResult ReadKeys(Interpreter& in, LineInputMode mode, std::string& line, bool no_newline) {
   ConsoleState& con = in.console;
+  if (con.edit_from_line_start) {
+    MoveToLineStart(in);
+  } else {
+    PrepareLineStart(in);
+  }
   con.editor_active = true;
-  EndLineAboveCursor(in);
-  uint8_t start_row = con.cursor_row;
-  uint8_t start_column = con.cursor_column;
+  con.edit_from_line_start = false;
+  if (mode != LineInputMode::Direct) SetInputStart(in);
   for (;;) {
+    screen::ShowEditingCursor(in);
     std::optional<Key> key = ReadKey(in);
     if (!key) return Interrupted(in, mode);
     if (key->prefix == 0) {
@@ -144,7 +181,10 @@ LineInputResult ReadKeys(Interpreter& in, LineInputMode mode, std::string& line,
     if (key->prefix == kEditorPrefix) {
       uint8_t code = key->code;
       if (code == 0x0D) break;
-      if (code == 1) continue;  // recall of the last line belongs to the full editor
+      if (code == 1 && mode == LineInputMode::Direct) {
+        Recall(in);
+        continue;
+      }
       ConsolePutChar(in, kEditorPrefix);
       ConsolePutChar(in, code);
       continue;
@@ -154,8 +194,11 @@ LineInputResult ReadKeys(Interpreter& in, LineInputMode mode, std::string& line,
     ConsolePutChar(in, key->prefix);
     ConsolePutChar(in, key->code);
   }
+  uint8_t start_row = con.input_start_row;
+  uint8_t start_column = con.input_start_column;
   line = mode == LineInputMode::Direct ? ReadLogicalLine(in, 0, 0)
                                        : ReadLogicalLine(in, start_row, start_column);
+  con.editor_active = false;
   FinishLine(in, mode, line, no_newline, true);
   return LineInputResult::Entered;
 }
@@ -174,7 +217,7 @@ LineInputResult LineInput(Interpreter& in, LineInputMode mode, std::string& line
     ConsolePutChar(in, ' ');
   }
   if (in.input_redirected) return ReadRedirected(in, mode, line, no_newline);
-  if (!in.setup.use_key_script && in.host.InputIsTerminal()) {
+  if (!in.setup.use_key_script && in.frontend == nullptr && in.host.InputIsTerminal()) {
     return ReadTerminal(in, mode, line, no_newline);
   }
   return ReadKeys(in, mode, line, no_newline);

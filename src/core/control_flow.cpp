@@ -71,15 +71,16 @@ void SkipToElse(Interpreter& in, uint16_t p) {
 }  // namespace
 
 void StatementEnd(Interpreter& in) {
-  // Anything after END is left for the loop, which reports it.
-  if (!Interpreter::IsEndOfStatement(in.CurrentChar())) return;
+  // END with more text does nothing: the error comes first, so a handler
+  // can resume without the files having been closed.
+  in.ExpectStatementEnd();
   in.InErrorHandler() = 0;
   io::CloseAll(in);
   StopExecution(in, false);
 }
 
 void StatementStop(Interpreter& in) {
-  if (!Interpreter::IsEndOfStatement(in.CurrentChar())) return;
+  in.ExpectStatementEnd();
   StopExecution(in, true);
 }
 

@@ -1,6 +1,8 @@
 // Every statement and function token and the handler that runs it. Entries
 // still at NotBuilt raise "Advanced Feature"; NoStatement marks the values
 // that name no statement.
+#include "console/edit_line.h"
+#include "console/key_functions.h"
 #include "core/control_flow.h"
 #include "core/data_entry.h"
 #include "core/dispatch.h"
@@ -10,6 +12,7 @@
 #include "core/functions.h"
 #include "core/interpreter.h"
 #include "core/loops.h"
+#include "core/machine_access.h"
 #include "core/startup.h"
 #include "core/statement_loop.h"
 #include "io/chain.h"
@@ -19,10 +22,13 @@
 #include "core/user_functions.h"
 #include "io/print.h"
 #include "io/print_using.h"
+#include "io/printers.h"
 #include "io/random_files.h"
 #include "io/write.h"
 #include "screen/graphics.h"
 #include "screen/graphics_view.h"
+#include "screen/key_line.h"
+#include "screen/text_statements.h"
 #include "screen/video_driver.h"
 #include "sound_events/date_time.h"
 #include "vars/string_functions.h"
@@ -35,11 +41,6 @@ void NoStatement(Interpreter&) { Fail(ErrorCode::SyntaxError); }
 
 // VIEW PRINT sets the text window, which is not built yet; every other
 // VIEW is the graphics viewport.
-void ViewStatement(Interpreter& in) {
-  if (in.CurrentChar() == token::kPrint) Fail(ErrorCode::AdvancedFeature);
-  screen::StatementViewGraphics(in);
-}
-
 const std::array<StatementHandler, kLastStatement - kFirstStatement + 1> kStatementTable = {
     StatementEnd,     // 81 END
     StatementFor,     // 82 FOR
@@ -62,13 +63,13 @@ const std::array<StatementHandler, kLastStatement - kFirstStatement + 1> kStatem
     StatementList,    // 93 LIST
     StatementNew,     // 94 NEW
     StatementOn,      // 95 ON
-    NotBuilt,         // 96 WAIT
+    StatementWait,    // 96 WAIT
     StatementDef,     // 97 DEF
-    NotBuilt,         // 98 POKE
+    StatementPoke,    // 98 POKE
     StatementCont,    // 99 CONT
     NoStatement,      // 9A
     NoStatement,      // 9B
-    NotBuilt,         // 9C OUT
+    StatementOut,     // 9C OUT
     io::StatementLprint,  // 9D LPRINT
     StatementLlist,   // 9E LLIST
     NoStatement,      // 9F
@@ -78,7 +79,7 @@ const std::array<StatementHandler, kLastStatement - kFirstStatement + 1> kStatem
     StatementTroff,   // A3 TROFF
     vars::StatementSwap,   // A4 SWAP
     vars::StatementErase,  // A5 ERASE
-    NotBuilt,         // A6 EDIT
+    console::StatementEdit,  // A6 EDIT
     StatementError,   // A7 ERROR
     StatementResume,  // A8 RESUME
     StatementDelete,  // A9 DELETE
@@ -91,7 +92,7 @@ const std::array<StatementHandler, kLastStatement - kFirstStatement + 1> kStatem
     StatementLine,    // B0 LINE
     StatementWhile,   // B1 WHILE
     StatementWend,    // B2 WEND
-    NotBuilt,         // B3 CALL
+    StatementCall,    // B3 CALL
     NoStatement,      // B4
     NoStatement,      // B5
     NoStatement,      // B6
@@ -104,7 +105,7 @@ const std::array<StatementHandler, kLastStatement - kFirstStatement + 1> kStatem
     io::StatementMerge,  // BD MERGE
     io::StatementSave,   // BE SAVE
     screen::StatementColor,  // BF COLOR
-    NotBuilt,         // C0 CLS
+    screen::StatementCls,  // C0 CLS
     StatementMotor,   // C1 MOTOR
     io::StatementBsave,  // C2 BSAVE
     io::StatementBload,  // C3 BLOAD
@@ -113,8 +114,8 @@ const std::array<StatementHandler, kLastStatement - kFirstStatement + 1> kStatem
     screen::StatementPset,    // C6 PSET
     screen::StatementPreset,  // C7 PRESET
     screen::StatementScreen,  // C8 SCREEN
-    NotBuilt,         // C9 KEY
-    NotBuilt,         // CA LOCATE
+    screen::StatementKey,  // C9 KEY
+    screen::StatementLocate,  // CA LOCATE
 };
 
 const std::array<StatementHandler, kLastSecondStatement - kFirstSecondStatement + 1>
@@ -146,12 +147,12 @@ const std::array<StatementHandler, kLastSecondStatement - kFirstSecondStatement 
         io::StatementRmdir,  // FE 99 RMDIR
         io::StatementShell,  // FE 9A SHELL
         io::StatementEnviron,  // FE 9B ENVIRON
-        ViewStatement,    // FE 9C VIEW
+        screen::StatementView,  // FE 9C VIEW
         screen::StatementWindow,  // FE 9D WINDOW
         NotBuilt,         // FE 9E PMAP
         screen::StatementPalette,  // FE 9F PALETTE
         screen::StatementLcopy,  // FE A0 LCOPY
-        NotBuilt,         // FE A1 CALLS
+        StatementCalls,   // FE A1 CALLS
 };
 
 const StatementHandler kPenStatement = NotBuilt;
@@ -160,12 +161,12 @@ const StatementHandler kMidAssignment = vars::StatementMid;
 const StatementHandler kImplicitLet = ImplicitLet;
 
 const FunctionHandler kInputFunction = io::FunctionInputString;
-const FunctionHandler kScreenFunction = NotBuilt;
-const FunctionHandler kUsrFunction = NotBuilt;
-const FunctionHandler kVarptrFunction = NotBuilt;
-const FunctionHandler kCsrlinFunction = NotBuilt;
+const FunctionHandler kScreenFunction = screen::FunctionScreen;
+const FunctionHandler kUsrFunction = FunctionUsr;
+const FunctionHandler kVarptrFunction = FunctionVarptr;
+const FunctionHandler kCsrlinFunction = screen::FunctionCsrlin;
 const FunctionHandler kPointFunction = screen::FunctionPoint;
-const FunctionHandler kInkeyFunction = NotBuilt;
+const FunctionHandler kInkeyFunction = console::FunctionInkey;
 
 const std::array<FunctionHandler, kLastFunction - kFirstFunction + 1> kFunctionTable = {
     vars::FunctionLeft,   // FF 81 LEFT$
@@ -183,18 +184,18 @@ const std::array<FunctionHandler, kLastFunction - kFirstFunction + 1> kFunctionT
     FunctionTan,          // FF 8D TAN
     FunctionAtn,          // FF 8E ATN
     vars::FunctionFre,    // FF 8F FRE
-    NotBuilt,  // FF 90 INP
-    NotBuilt,  // FF 91 POS
+    FunctionInp,          // FF 90 INP
+    screen::FunctionPos,  // FF 91 POS
     vars::FunctionLen,    // FF 92 LEN
     FunctionStr,          // FF 93 STR$
     FunctionVal,          // FF 94 VAL
     vars::FunctionAsc,    // FF 95 ASC
     vars::FunctionChr,    // FF 96 CHR$
-    NotBuilt,  // FF 97 PEEK
+    FunctionPeek,         // FF 97 PEEK
     vars::FunctionSpace,  // FF 98 SPACE$
     FunctionOct,          // FF 99 OCT$
     FunctionHex,          // FF 9A HEX$
-    NotBuilt,  // FF 9B LPOS
+    io::FunctionLpos,  // FF 9B LPOS
     FunctionCint,         // FF 9C CINT
     FunctionCsng,         // FF 9D CSNG
     FunctionCdbl,         // FF 9E CDBL

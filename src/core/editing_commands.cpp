@@ -124,7 +124,7 @@ void StatementRun(Interpreter& in) {
 }
 
 void StatementNew(Interpreter& in) {
-  if (!Interpreter::IsEndOfStatement(in.CurrentChar())) return;
+  in.ExpectStatementEnd();
   in.exec.trace = false;
   in.program.auto_on = false;
   in.program.pointers_present = false;

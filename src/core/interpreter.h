@@ -18,12 +18,16 @@
 #include "core/error_codes.h"
 #include "core/eval_state.h"
 #include "core/loop_scan_cache.h"
+#include "core/machine_state.h"
+#include "io/printers.h"
 #include "io/stream.h"
 #include "platform/address_space.h"
 #include "platform/frontend.h"
 #include "platform/host_io.h"
 #include "platform/io_ports.h"
 #include "screen/graphics_state.h"
+#include "platform/pacing.h"
+#include "screen/text_cursor.h"
 #include "screen/video_driver.h"
 #include "vars/variable_state.h"
 
@@ -181,6 +185,13 @@ struct HostSetup {
   // Keystrokes to type instead of reading standard input (--keys).
   bool use_key_script = false;
   std::vector<console::KeyStroke> key_script;
+  // Where to write the displayed page when the interpreter ends
+  // (--dump-screen); empty: nowhere.
+  std::string dump_screen;
+  // Host mappings of the printers (--lpt1=...) and serial ports
+  // (--com1=...); empty: the default.
+  std::string printer_targets[3];
+  std::string serial_targets[4];
 };
 
 class Interpreter {
@@ -248,6 +259,10 @@ class Interpreter {
     return NextChar();
   }
   static bool IsEndOfStatement(uint8_t c) { return c == 0 || c == ':'; }
+  // Nothing more may follow in the statement ("Syntax error").
+  void ExpectStatementEnd() {
+    if (!IsEndOfStatement(CurrentChar())) Fail(ErrorCode::SyntaxError);
+  }
   static bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
   // Whether the text pointer is on a decoded constant.
   bool OnConstant() const { return exec.text_pointer == core::layout::kConstantMarker; }
@@ -273,10 +288,13 @@ class Interpreter {
   core::LoopScanCache loop_scans;
   vars::VariableState vars;
   io::StreamState streams;
+  io::PrinterState printers;
   console::ConsoleState console;
   console::KeyboardState keyboard;
   screen::ScreenState screen;
+  core::MachineState machine;
   screen::GraphicsState graphics;
+  screen::TextCursorState text_cursor;
   // --- the emulated PC's devices beyond memory ---
   platform::PortSpace ports;
   // What shows the display and feeds keys; nullptr when none (batch runs,
@@ -284,6 +302,8 @@ class Interpreter {
   platform::Frontend* frontend = nullptr;
   // Set (by interrupt-like sources) when the statement loop must poll.
   std::atomic<uint8_t> event_flag{0};
+  // Execution pacing (--speed); inactive at full speed.
+  platform::Pacer pacer;
   // Standard input / output are something other than the console.
   bool input_redirected = false;
   bool output_redirected = false;

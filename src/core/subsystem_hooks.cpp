@@ -1,6 +1,8 @@
 #include "core/subsystem_hooks.h"
 
+#include "console/edit_line.h"
 #include "core/interpreter.h"
+#include "core/program_store.h"
 #include "core/user_functions.h"
 #include "io/file_statements.h"
 #include "io/program_files.h"
@@ -37,7 +39,10 @@ void ResetSound(Interpreter&) {}
 void ClearProgramFileLoad(Interpreter& in) { io::AbandonProgramLoad(in); }
 
 // The full-screen editor does not exist yet; the line is not shown.
-void EditLineInError(Interpreter&, uint16_t) {}
+void EditLineInError(Interpreter& in, uint16_t line_number) {
+  LineSearch found = FindLine(in, line_number, in.TextStart());
+  if (found.found) console::ShowLineForEditing(in, found.address);
+}
 
 void SelectPrintFile(Interpreter& in) { io::SelectFile(in, true); }
 

@@ -9,7 +9,9 @@
 #include "core/interpreter.h"
 #include "io/fcb.h"
 #include "io/file_table.h"
+#include "io/printers.h"
 #include "platform/dos_handles.h"
+#include "platform/terminal_restore.h"
 
 namespace zz::io {
 
@@ -31,6 +33,8 @@ struct sigaction g_previous[3];
 [[noreturn]] void EndBySignal(int sig) {
   if (const Interpreter* in = g_interpreter.load(std::memory_order_acquire)) EmergencyCloseFiles(*in);
   DosCloseAllHandles();
+  // The files are safe; now the user gets the terminal back.
+  platform::EmergencyRestoreTerminal();
   struct sigaction action {};
   action.sa_handler = SIG_DFL;
   sigemptyset(&action.sa_mask);
@@ -90,6 +94,7 @@ void EmergencyCloseFiles(const Interpreter& in) {
     uint32_t done;
     DosWrite(word(fcb::kHandle), out, size, done);
   }
+  EmergencyEndPrintJobs(in);
 }
 
 void InstallFileSafety(Interpreter& in) {

@@ -273,9 +273,7 @@ void FunctionInputString(Interpreter& in) {
     if (mode == kModeOutput || mode == kModeFree) Fail(ErrorCode::BadFileMode);
   }
   in.Expect(')');
-  // Raw keys from the console (INPUT$ without a file) come with the
-  // keyboard device.
-  if (block == 0) Fail(ErrorCode::AdvancedFeature);
+  // Without a file the console stream (block 0) gives raw keys.
   uint16_t saved = in.streams.current_file;
   in.streams.current_file = block;
   std::string text;

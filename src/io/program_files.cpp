@@ -96,36 +96,53 @@ void LoadBinaryImage(Interpreter& in, uint16_t block) {
   RelinkLoadedImage(in, static_cast<uint16_t>(text + room));
 }
 
-// How the lines of a text program file end: set by the first line end met.
-enum class LineEnds { Undecided, Carriage, HostText };
-
 // Reads the lines of a text program file and stores each as if typed.
 // A line ends at a carriage return; a line feed at the start of a line is
 // skipped and one inside a line is kept, with a carriage return right after
-// it dropped (LIST writes a line's own line feeds as LF CR). A file whose
-// first line ends with a bare line feed is a host text file: there every
-// line feed ends a line. A last line without its end still counts.
+// it dropped (LIST writes a line's own line feeds as LF CR). Only a file
+// without any carriage return is a host text file, where every line feed
+// ends a line: telling the two apart reads ahead to the first carriage
+// return, and what it read is taken from `ahead` first. A last line
+// without its end still counts.
 void ReadTextLines(Interpreter& in, uint16_t block) {
-  LineEnds ends = LineEnds::Undecided;
+  std::string ahead;
+  bool source_done = false;
+  for (;;) {
+    in.streams.current_file = block;
+    int c = GetCharOrEnd(in);
+    if (c == kEndOfData) {
+      source_done = true;
+      break;
+    }
+    ahead.push_back(static_cast<char>(c));
+    if (c == kCarriageReturn) break;
+  }
+  const bool host_text = source_done;
+  size_t next_ahead = 0;
+  auto next_char = [&]() -> int {
+    if (next_ahead < ahead.size()) return static_cast<uint8_t>(ahead[next_ahead++]);
+    if (source_done) return kEndOfData;
+    in.streams.current_file = block;
+    int c = GetCharOrEnd(in);
+    if (c == kEndOfData) source_done = true;
+    return c;
+  };
   bool at_end = false;
   while (!at_end) {
     std::string line;
     bool after_line_feed = false;
     for (;;) {
-      in.streams.current_file = block;
-      int c = GetCharOrEnd(in);
+      int c = next_char();
       if (c == kEndOfData) {
         at_end = true;
         break;
       }
       if (c == kLineFeed) {
-        if (ends == LineEnds::Undecided) ends = LineEnds::HostText;
         if (line.empty()) continue;
-        if (ends == LineEnds::HostText) break;
+        if (host_text) break;
         after_line_feed = true;
       } else if (c == kCarriageReturn) {
-        if (ends == LineEnds::Undecided) ends = LineEnds::Carriage;
-        if (ends == LineEnds::HostText || !after_line_feed) break;
+        if (!after_line_feed) break;
         after_line_feed = false;
         continue;
       } else {

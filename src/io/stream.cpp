@@ -7,8 +7,10 @@
 #include "console/keyboard.h"
 #include "core/error_codes.h"
 #include "core/interpreter.h"
+#include "io/console_devices.h"
 #include "io/disk_files.h"
 #include "io/fcb.h"
+#include "io/printers.h"
 #include "platform/host_io.h"
 
 namespace zz::io {
@@ -18,79 +20,17 @@ namespace {
 constexpr uint8_t kCarriageReturn = 13;
 constexpr uint8_t kLineFeed = 10;
 
-// The console device's write: a carriage return always brings its line
-// feed, and a line feed right after a carriage return is dropped, so CR and
-// CR LF both end a line exactly once.
-void ConsoleWrite(Interpreter& in, uint16_t, uint8_t c) {
-  console::ConsoleState& con = in.console;
-  if (c == kLineFeed && con.previous_stream_byte == kCarriageReturn) {
-    con.previous_stream_byte = c;
-    return;
-  }
-  con.previous_stream_byte = c;
-  console::ConsolePutChar(in, c);
-  if (c == kCarriageReturn) console::ConsolePutChar(in, kLineFeed);
-}
-
-uint8_t ConsoleColumn(Interpreter& in, uint16_t) {
-  const console::ConsoleState& con = in.console;
-  int column = con.cursor_column - 1;
-  return static_cast<uint8_t>(std::min(column, con.width - 1));
-}
-
-uint8_t ConsoleWidth(Interpreter& in, uint16_t) { return in.console.width; }
-
-void NothingToClose(Interpreter&, uint16_t) {}
-
-// EOF(0): redirected standard input is at its end once a byte read ahead
-// is not there; typed input never ends.
-bool ConsoleEndOfFile(Interpreter& in, uint16_t) {
-  if (!in.input_redirected) return false;
-  console::KeyboardState& kb = in.keyboard;
-  if (kb.held_input_byte >= 0) return false;
-  int b = in.host.ReadInputByte();
-  if (b == platform::kInputInterrupted) return false;  // not known yet; Break comes first
-  if (b < 0) return true;
-  kb.held_input_byte = b;
-  return false;
-}
-
-// Raw keys for the console stream (INPUT$ without a file number) come with
-// the keyboard device.
-int ConsoleRead(Interpreter&, uint16_t) { Fail(ErrorCode::AdvancedFeature); }
-
-// The drivers of KYBD:, SCRN:, CONS:, the printers and the serial ports
-// are not built: their files cannot be opened, and their widths cannot be
-// set.
-uint16_t OpenUnavailable(Interpreter&, const OpenRequest&) { Fail(ErrorCode::DeviceUnavailable); }
-void SetWidthUnavailable(Interpreter&, uint8_t, uint8_t) { Fail(ErrorCode::DeviceUnavailable); }
-
-// The printers are not reachable yet: there is no host printer mapping.
-void PrinterWrite(Interpreter&, uint16_t, uint8_t) { Fail(ErrorCode::AdvancedFeature); }
-uint8_t PrinterColumn(Interpreter& in, uint16_t) { return in.streams.printer_column; }
-uint8_t PrinterWidth(Interpreter& in, uint16_t) { return in.streams.printer_width; }
-
-constexpr DeviceOps kConsoleOps{
-    ConsoleEndOfFile, nullptr, nullptr, NothingToClose, SetWidthUnavailable, nullptr, OpenUnavailable,
-    ConsoleRead,      ConsoleWrite, ConsoleColumn, ConsoleWidth, BlockReadByCharacters,
-    BlockWriteByCharacters,
-};
-constexpr DeviceOps kPrinterOps{
-    nullptr,      nullptr,       nullptr,      NothingToClose, SetWidthUnavailable, nullptr, OpenUnavailable,
-    nullptr,      PrinterWrite,  PrinterColumn, PrinterWidth,  BlockReadByCharacters,
-    BlockWriteByCharacters,
-};
 
 // By device index; nullptr: the device's driver is not built, so every
 // operation on it is "Device Unavailable".
 const std::array<const DeviceOps*, kDeviceCount> kDevices = {
     &kDiskOps,     // disk files and host character devices
-    &kConsoleOps,  // KYBD: and the console stream
-    nullptr,       // SCRN:
-    nullptr,       // CONS:
-    &kPrinterOps,  // LPT1: and the printer stream
-    &kPrinterOps,  // LPT2:
-    &kPrinterOps,  // LPT3:
+    &kKeyboardDeviceOps,  // KYBD: and the console stream
+    &kScreenDeviceOps,    // SCRN:
+    &kConsDeviceOps,      // CONS:
+    &kPrinterDeviceOps,  // LPT1: and the printer stream
+    &kPrinterDeviceOps,  // LPT2:
+    &kPrinterDeviceOps,  // LPT3:
     nullptr,       // COM1:
     nullptr,       // COM2:
     nullptr,       // COM3:
@@ -180,12 +120,15 @@ void BlockWriteByCharacters(Interpreter& in, uint16_t block, uint16_t count, uin
   }
 }
 
-void StreamInit(Interpreter& in) { in.streams = StreamState{}; }
+void StreamInit(Interpreter& in) {
+  in.streams = StreamState{};
+  PrintersInit(in);
+}
 
 void PutChar(Interpreter& in, uint8_t c) {
   uint16_t stream = in.streams.current_file;
   if (stream == kConsoleStream) [[likely]] {
-    ConsoleWrite(in, 0, c);
+    ConsoleStreamWrite(in, 0, c);
     return;
   }
   if (stream != kPrinterStream && DiskWriteToBuffer(in, stream, c)) return;
@@ -231,7 +174,7 @@ int GetChar(Interpreter& in) {
       pushed = -1;
       return c;
     }
-    return kConsoleOps.read_char(in, 0);
+    return kKeyboardDeviceOps.read_char(in, 0);
   }
   if (stream == kPrinterStream) Fail(ErrorCode::BadFileMode);
   if (int c; DiskReadFromBuffer(in, stream, &c)) return c;
@@ -269,7 +212,7 @@ void UngetChar(Interpreter& in, uint8_t c) {
 
 uint8_t OutputColumn(Interpreter& in) {
   uint16_t stream = in.streams.current_file;
-  if (stream == kConsoleStream) return ConsoleColumn(in, 0);
+  if (stream == kConsoleStream) return ConsoleStreamColumn(in, 0);
   const DeviceOps& ops = DeviceOfStream(in, stream);
   if (ops.column == nullptr) Fail(ErrorCode::BadFileMode);
   return ops.column(in, BlockOfStream(stream));
@@ -277,14 +220,14 @@ uint8_t OutputColumn(Interpreter& in) {
 
 uint8_t OutputWidth(Interpreter& in) {
   uint16_t stream = in.streams.current_file;
-  if (stream == kConsoleStream) return ConsoleWidth(in, 0);
-  if (stream == kPrinterStream) return PrinterWidth(in, 0);
+  if (stream == kConsoleStream) return ConsoleStreamWidth(in, 0);
+  if (stream == kPrinterStream) return in.printers.lpt[0].width;
   // A file's width is its block's (WIDTH # sets it).
   return Fcb(in, stream).Byte(fcb::kWidth);
 }
 
 void EndPrinterLine(Interpreter& in) {
-  if (in.streams.printer_column != 0) {
+  if (in.printers.lpt[0].column != 0) {
     in.streams.current_file = kPrinterStream;
     PutNewline(in);
   }

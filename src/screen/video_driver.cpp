@@ -7,6 +7,7 @@
 #include "core/interpreter.h"
 #include "core/subsystem_hooks.h"
 #include "platform/bios.h"
+#include "platform/screen_dump.h"
 #include "screen/screen_modes.h"
 
 namespace zz::screen {
@@ -99,8 +100,10 @@ void ScreenInit(Interpreter& in) {
 }
 
 void ScreenTerm(Interpreter& in) {
-  WriteDataSegmentWord(in, 0);
   ScreenState& s = in.screen;
+  // The page as the interpreter leaves it, before the start-up mode returns.
+  if (!in.setup.dump_screen.empty()) s.dump_error = platform::WriteScreenDump(in.memory, in.setup.dump_screen);
+  WriteDataSegmentWord(in, 0);
   if (platform::VideoGetMode(in.memory) != ToBiosMode(s.startup_bios_mode)) {
     platform::VideoSetMode(in.memory, ToBiosMode(s.startup_bios_mode));
   }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace zz {
 class Interpreter;
@@ -33,6 +34,8 @@ struct ScreenState {
   uint8_t banks = 0;
   uint16_t bank_wrap = 0;
   uint16_t max_x = 0, max_y = 0;
+  // What went wrong writing the screen dump at exit (empty: nothing).
+  std::string dump_error;
   // Cursor tables, graphics-cursor and function-key line state belong to
   // the text-cursor code, which adds them here.
 };

@@ -78,7 +78,9 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"CR LF", "10 REM A\r\n20 REM B\r\n\x1a", {"10 REM A", "20 REM B"}},
         TextCase{"CR", "10 REM A\r20 REM B\r", {"10 REM A", "20 REM B"}},
         TextCase{"host text", "10 REM A\n20 REM B\n", {"10 REM A", "20 REM B"}},
-        TextCase{"host text, CR LF later", "10 REM A\n20 REM B\r\n30 REM C", {"10 REM A", "20 REM B", "30 REM C"}},
+        // Any carriage return makes line feeds part of their lines again.
+        TextCase{"LF lines, CR LF later", "10 REM A\n20 REM B\r\n30 REM C", {"10 REM A\n20 REM B", "30 REM C"}},
+        TextCase{"LF lines, CR at the very end", "10 REM A\n20 REM B\r", {"10 REM A\n20 REM B"}},
         TextCase{"LF inside a CR line", "10 REM A\r\n20 REM B\nC\r\n", {"10 REM A", "20 REM B\nC"}},
         TextCase{"LF CR inside a line", "10 REM A\r\n20 REM B\n\rC\r\n", {"10 REM A", "20 REM B\nC"}},
         TextCase{"no line end at the end", "10 REM A\r\n20 REM B", {"10 REM A", "20 REM B"}},
@@ -86,11 +88,14 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"empty file", "", {}},
         TextCase{"blank lines", "\r\n\r\n10 REM A\r\n   \r\n", {"10 REM A"}}));
 
-TEST_F(ProgramFiles, HostTextFileDecidedByItsFirstLine) {
-  // The first line ends in a bare LF, so the LF CR later still ends lines.
-  Write("T.BAS", "10 REM A\n20 REM B\n\r30 REM C\n");
+TEST_F(ProgramFiles, LoneLineFeedBeforeTheFirstCarriageReturnStaysInItsLine) {
+  Write("T.BAS", "10 A=1:\nB=2\r20 PRINT A;B\r\n");
   ASSERT_EQ(Try([&] { io::LoadProgram(*in, "T", io::kLoadOnly); }), 0);
-  EXPECT_EQ(Listing(), (std::vector<std::string>{"10 REM A", "20 REM B", "30 REM C"}));
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"10 A=1:\nB=2", "20 PRINT A;B"}));
+  // With no carriage return at all, the same line feed ends its line.
+  Write("H.BAS", "10 A=1:\nB=2\n20 PRINT A;B\n");
+  EXPECT_EQ(Try([&] { io::LoadProgram(*in, "H", io::kLoadOnly); }), Code(ErrorCode::DirectStatementInFile));
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"10 A=1:"}));
 }
 
 TEST_F(ProgramFiles, TextLoadErrorsKeepTheLinesStoredSoFar) {

@@ -3,9 +3,8 @@
 // a buffer is being written waits for the write to finish.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
-#include <time.h>
+#include <unistd.h>
 
 #include "core/statement_loop.h"
 #include "files_fixture.h"
@@ -16,18 +15,18 @@ namespace {
 
 using FileSafety = FilesFixture;
 
-void SleepBriefly() {
-  timespec t{0, 2'000'000};
-  nanosleep(&t, nullptr);
-}
-
 class KilledWhileRunning : public FilesFixture, public ::testing::WithParamInterface<int> {};
 
 TEST_P(KilledWhileRunning, FlushesAndClosesEveryOutputFile) {
   int sig = GetParam();
+  // The child writes one byte here once every file is open, just before
+  // the program starts.
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
   pid_t pid = fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
+    close(ready[0]);
     // A shell may start tests with the interrupt key ignored.
     signal(sig, SIG_DFL);
     io::InstallFileSafety(*in);
@@ -37,21 +36,25 @@ TEST_P(KilledWhileRunning, FlushesAndClosesEveryOutputFile) {
     if (Open(4, io::kModeRandom, "R.DAT") != 0) _exit(13);
     core::EnterLine(*in, "10 GOTO 10");
     in->exec.text_pointer = static_cast<uint16_t>(in->TextStart() - 1);
+    if (write(ready[1], "r", 1) != 1) _exit(15);
     try {
       core::RunStatements(*in);
     } catch (...) {
     }
     _exit(14);
   }
-  // The first buffer of ONE.TXT reaching the disk shows the program is
-  // running; the signal then interrupts the GOTO loop.
-  struct stat st;
-  for (int i = 0; i < 5000 && !(stat(Host("ONE.TXT").c_str(), &st) == 0 && st.st_size >= 128); ++i) {
-    SleepBriefly();
-  }
-  SleepBriefly();
-  ASSERT_EQ(kill(pid, sig), 0);
+  close(ready[1]);
+  // Whether the signal finds the GOTO loop running or just about to, every
+  // file is open and holds what was written to it.
+  char byte = 0;
+  ssize_t got = read(ready[0], &byte, 1);
+  close(ready[0]);
   int status;
+  if (got != 1) {
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    FAIL() << "the child ended before it was ready, status " << status;
+  }
+  ASSERT_EQ(kill(pid, sig), 0);
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
   EXPECT_EQ(WTERMSIG(status), sig);

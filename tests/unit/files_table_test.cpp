@@ -91,9 +91,13 @@ TEST_F(FileOpen, ErrorsOfTheNameAndTheMode) {
   EXPECT_EQ(Open(1, kModeInput, "MISSING.DAT"), Code(ErrorCode::FileNotFound));
   EXPECT_EQ(Open(1, kModeOutput, "D:X"), Code(ErrorCode::PathNotFound));
   EXPECT_EQ(Open(1, 3, "X"), Code(ErrorCode::BadFileMode));
+  // The console devices refuse the modes they do not do.
+  EXPECT_EQ(Open(1, kModeOutput, "KYBD:"), Code(ErrorCode::BadFileMode));
+  EXPECT_EQ(Open(1, kModeInput, "SCRN:"), Code(ErrorCode::BadFileMode));
+  EXPECT_EQ(Open(1, kModeRandom, "CONS:"), Code(ErrorCode::BadFileMode));
   // Devices whose drivers are not built, and DOS devices the DOS layer
   // leaves to the interpreter.
-  for (const char* name : {"KYBD:", "SCRN:", "CONS:", "LPT1:", "COM1:", "PRN", "CON.TXT"}) {
+  for (const char* name : {"LPT1:", "COM1:", "PRN", "CON.TXT"}) {
     EXPECT_EQ(Open(1, kModeOutput, name), Code(ErrorCode::DeviceUnavailable)) << name;
   }
   // Nothing was left half open, and no file was created.

@@ -71,11 +71,15 @@ class BatchRun : public DosScratch {
     input_ = -1;
   }
 
-  // Reads output until `text` has appeared (true), the output ended or
-  // ten seconds passed.
+  // Reads output until `text` has appeared (true) or the output ended. A
+  // child that stays silent for a minute counts as hung: a guard against a
+  // test that never ends, far beyond any wait on a loaded machine.
   bool ReadUntil(const std::string& text, size_t from = 0) {
-    for (int i = 0; i < 1000 && transcript_.find(text, from) == std::string::npos; ++i) {
-      if (!ReadSome(10)) break;
+    int silent = 0;
+    while (transcript_.find(text, from) == std::string::npos && silent < 600) {
+      size_t before = transcript_.size();
+      if (!ReadSome(100)) break;
+      silent = transcript_.size() == before ? silent + 1 : 0;
     }
     return transcript_.find(text, from) != std::string::npos;
   }
@@ -89,9 +93,13 @@ class BatchRun : public DosScratch {
     transcript_.append(buffer, static_cast<size_t>(got));
     return true;
   }
-  // Reads until the output ends (at most ten seconds).
+  // Reads until the output ends (or a minute of silence).
   void ReadToEnd() {
-    for (int i = 0; i < 1000 && ReadSome(10); ++i) {
+    int silent = 0;
+    while (silent < 600) {
+      size_t before = transcript_.size();
+      if (!ReadSome(100)) break;
+      silent = transcript_.size() == before ? silent + 1 : 0;
     }
   }
   // Waits for the child to end; its wait status.
@@ -187,8 +195,12 @@ TEST_P(KilledMidWrite, TheFileHoldsEverythingWrittenBeforeTheSignal) {
       "30 IF I/50 = INT(I/50) THEN PRINT \"#\";I\n"
       "40 GOTO 20\nRUN\n");
   int seen = 0;
+  int silent = 0;
   while (seen < 5000) {
+    size_t before = transcript_.size();
     ASSERT_TRUE(ReadSome(100)) << transcript_.substr(0, 400);
+    silent = transcript_.size() == before ? silent + 1 : 0;
+    ASSERT_LT(silent, 600) << "no output for a minute: " << transcript_.substr(0, 400);
     size_t end = transcript_.rfind(" \r\n");
     size_t mark = end == std::string::npos ? end : transcript_.rfind("# ", end);
     if (mark != std::string::npos) seen = std::atoi(transcript_.c_str() + mark + 2);

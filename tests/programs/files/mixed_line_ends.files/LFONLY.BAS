@@ -1,0 +1,2 @@
+10 PRINT "LF";
+20 PRINT " ONLY"
