@@ -31,6 +31,9 @@
 #include "screen/text_statements.h"
 #include "screen/video_driver.h"
 #include "sound_events/date_time.h"
+#include "sound_events/event_traps.h"
+#include "sound_events/music_statements.h"
+#include "sound_events/trap_keys.h"
 #include "vars/string_functions.h"
 #include "vars/variables.h"
 
@@ -109,8 +112,8 @@ const std::array<StatementHandler, kLastStatement - kFirstStatement + 1> kStatem
     StatementMotor,   // C1 MOTOR
     io::StatementBsave,  // C2 BSAVE
     io::StatementBload,  // C3 BLOAD
-    NotBuilt,         // C4 SOUND
-    NotBuilt,         // C5 BEEP
+    sound_events::StatementSound,  // C4 SOUND
+    sound_events::StatementBeep,   // C5 BEEP
     screen::StatementPset,    // C6 PSET
     screen::StatementPreset,  // C7 PRESET
     screen::StatementScreen,  // C8 SCREEN
@@ -135,11 +138,11 @@ const std::array<StatementHandler, kLastSecondStatement - kFirstSecondStatement 
         sound_events::StatementDate,  // FE 8D DATE$
         sound_events::StatementTime,  // FE 8E TIME$
         screen::StatementPaint,   // FE 8F PAINT
-        NotBuilt,         // FE 90 COM
+        sound_events::StatementCom,  // FE 90 COM
         screen::StatementCircle,  // FE 91 CIRCLE
         screen::StatementDraw,    // FE 92 DRAW
-        NotBuilt,         // FE 93 PLAY
-        NotBuilt,         // FE 94 TIMER
+        sound_events::StatementPlay,   // FE 93 PLAY
+        sound_events::StatementTimer,  // FE 94 TIMER
         NoStatement,      // FE 95 ERDEV (a function only)
         io::StatementIoctl,  // FE 96 IOCTL
         io::StatementChdir,  // FE 97 CHDIR
@@ -155,8 +158,8 @@ const std::array<StatementHandler, kLastSecondStatement - kFirstSecondStatement 
         StatementCalls,   // FE A1 CALLS
 };
 
-const StatementHandler kPenStatement = NotBuilt;
-const StatementHandler kStrigStatement = NotBuilt;
+const StatementHandler kPenStatement = sound_events::StatementPen;
+const StatementHandler kStrigStatement = sound_events::StatementStrig;
 const StatementHandler kMidAssignment = vars::StatementMid;
 const StatementHandler kImplicitLet = ImplicitLet;
 
@@ -200,9 +203,9 @@ const std::array<FunctionHandler, kLastFunction - kFirstFunction + 1> kFunctionT
     FunctionCsng,         // FF 9D CSNG
     FunctionCdbl,         // FF 9E CDBL
     FunctionFix,          // FF 9F FIX
-    NotBuilt,  // FF A0 PEN
-    NotBuilt,  // FF A1 STICK
-    NotBuilt,  // FF A2 STRIG
+    sound_events::FunctionPen,    // FF A0 PEN
+    sound_events::FunctionStick,  // FF A1 STICK
+    sound_events::FunctionStrig,  // FF A2 STRIG
     io::FunctionEof,      // FF A3 EOF
     io::FunctionLoc,      // FF A4 LOC
     io::FunctionLof,      // FF A5 LOF
@@ -224,8 +227,8 @@ const std::array<FunctionHandler, kLastSecondStatement - kFirstSecondStatement +
       auto set = [&t](uint8_t token, FunctionHandler h) { t[token - kFirstSecondStatement] = h; };
       set(0x8D, sound_events::FunctionDate);  // DATE$
       set(0x8E, sound_events::FunctionTime);  // TIME$
-      set(0x93, NotBuilt);  // PLAY
-      set(0x94, NotBuilt);  // TIMER
+      set(0x93, sound_events::FunctionPlay);   // PLAY
+      set(0x94, sound_events::FunctionTimer);  // TIMER
       set(0x95, io::FunctionErdev);    // ERDEV
       set(0x96, io::FunctionIoctl);    // IOCTL
       set(0x9B, io::FunctionEnviron);  // ENVIRON

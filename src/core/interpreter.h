@@ -29,6 +29,8 @@
 #include "platform/pacing.h"
 #include "screen/text_cursor.h"
 #include "screen/video_driver.h"
+#include "sound_events/event_state.h"
+#include "serial/serial_driver.h"
 #include "vars/variable_state.h"
 
 static_assert(std::endian::native == std::endian::little, "the DataArea is read as host words");
@@ -289,6 +291,7 @@ class Interpreter {
   vars::VariableState vars;
   io::StreamState streams;
   io::PrinterState printers;
+  serial::SerialState serial;
   console::ConsoleState console;
   console::KeyboardState keyboard;
   screen::ScreenState screen;
@@ -304,6 +307,8 @@ class Interpreter {
   std::atomic<uint8_t> event_flag{0};
   // Execution pacing (--speed); inactive at full speed.
   platform::Pacer pacer;
+  // Sound, timer and event traps (after the flag its ticker sets).
+  sound_events::EventState events;
   // Standard input / output are something other than the console.
   bool input_redirected = false;
   bool output_redirected = false;

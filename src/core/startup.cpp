@@ -18,6 +18,7 @@
 #include "platform/bios.h"
 #include "screen/text_cursor.h"
 #include "screen/video_driver.h"
+#include "sound_events/sound_engine.h"
 
 namespace zz::core {
 
@@ -223,6 +224,7 @@ bool Startup(Interpreter& in, const std::vector<std::string>& tail) {
   console::ConsoleInit(in);
   console::KeyboardInit(in);
   MachineInit(in);
+  sound_events::StartSound(in);
   io::StreamInit(in);
   in.exec = ExecState{};
   in.program = ProgramState{};
@@ -236,6 +238,7 @@ bool Startup(Interpreter& in, const std::vector<std::string>& tail) {
     in.ErrorNumber() = 0;
     ParseCommandTail(in, tail);
     LayOutMemory(in);
+    serial::SerialInit(in);
     io::FileTableInit(in);
     WriteEmptyProgram(in);
     RuntimeReset(in, static_cast<uint16_t>(in.TextStart() - 1));

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "platform/audio_output.h"
 #include "core/interpreter.h"
 #include "io/fcb.h"
 #include "io/file_table.h"
@@ -35,6 +36,7 @@ struct sigaction g_previous[3];
   DosCloseAllHandles();
   // The files are safe; now the user gets the terminal back.
   platform::EmergencyRestoreTerminal();
+  platform::AudioOutput::FinishOnSignal();
   struct sigaction action {};
   action.sa_handler = SIG_DFL;
   sigemptyset(&action.sa_mask);

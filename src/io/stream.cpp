@@ -8,6 +8,7 @@
 #include "core/error_codes.h"
 #include "core/interpreter.h"
 #include "io/console_devices.h"
+#include "io/com_files.h"
 #include "io/disk_files.h"
 #include "io/fcb.h"
 #include "io/printers.h"
@@ -31,10 +32,10 @@ const std::array<const DeviceOps*, kDeviceCount> kDevices = {
     &kPrinterDeviceOps,  // LPT1: and the printer stream
     &kPrinterDeviceOps,  // LPT2:
     &kPrinterDeviceOps,  // LPT3:
-    nullptr,       // COM1:
-    nullptr,       // COM2:
-    nullptr,       // COM3:
-    nullptr,       // COM4:
+    &kComDeviceOps,  // COM1:
+    &kComDeviceOps,  // COM2:
+    &kComDeviceOps,  // COM3:
+    &kComDeviceOps,  // COM4:
 };
 
 // A stream other than the console: the printer or a block.

@@ -22,6 +22,8 @@
 #ifdef ZZ_HAVE_WINDOW
 #include "platform/window_frontend.h"
 #endif
+#include "sound_events/sound_engine.h"
+#include "platform/host_serial.h"
 
 namespace {
 
@@ -59,6 +61,17 @@ constexpr const char* kHelpText =
     "                    byte, its input closed at the job's end (the Ok\n"
     "                    prompt, the last CLOSE of a printer file, SHELL,\n"
     "                    exit, SIGTERM or SIGHUP)\n"
+    "  --com1=LINE       what COM1: is (also --com2 .. --com4); without it the\n"
+    "                    port is not installed (OPEN gives \"Bad file name\"):\n"
+    "                      /dev/ttyS0   a serial device, set to OPEN's speed,\n"
+    "                                   parity, data and stop bits\n"
+    "                      pty          a new pseudo-terminal; its name is\n"
+    "                                   printed on standard error\n"
+    "                      tcp:HOST:PORT  a connection made at start-up\n"
+    "                      listen:PORT  a connection accepted on 127.0.0.1\n"
+    "                                   (0: any free port, printed on\n"
+    "                                   standard error); after a hang-up the\n"
+    "                                   next one is accepted\n"
     "  --keys=TEXT       type TEXT at the console (see below)\n"
     "  --keys-file=FILE  type the contents of FILE\n"
     "  --dump-screen=FILE  when the interpreter ends, write the displayed page\n"
@@ -88,6 +101,10 @@ constexpr const char* kHelpText =
     "  --list FILE       print the program in FILE as LIST shows it, and exit\n"
     "  --convert=ascii IN OUT      write program IN as text (SAVE ,A) to OUT\n"
     "  --convert=tokenised IN OUT  write program IN tokenised (SAVE) to OUT\n"
+    "  --audio=FILE.wav  also write what the speaker plays to FILE.wav (44.1 kHz,\n"
+    "                    mono, 16-bit)\n"
+    "  --mute            keep the sound card silent (music keeps its timing);\n"
+    "                    the card is also left alone when output is redirected\n"
     "  --help            show this text and exit\n"
     "  --version         show the version and exit\n"
     "  --                the arguments after it are the command tail\n"
@@ -179,6 +196,7 @@ int main(int argc, char** argv) {
   zz::platform::PacingSetting speed;
   bool utf8 = false;
   std::string tool_error;
+  zz::sound_events::AudioSettings audio;
   bool options_done = false;
   bool interface_given = false;
   InterfaceKind interface_kind = InterfaceKind::kNone;
@@ -233,6 +251,18 @@ int main(int argc, char** argv) {
       window.scale = n;
     } else if (arg == "--square-pixels") {
       window.square_pixels = true;
+    } else if (StartsWith(arg, "--audio=")) {
+      audio.wav_path = std::string(arg.substr(8));
+      if (audio.wav_path.empty()) return Usage("--audio needs a file name");
+    } else if (arg == "--mute") {
+      audio.mute = true;
+    } else if (arg.size() > 7 && StartsWith(arg, "--com") && arg[5] >= '1' && arg[5] <= '4' &&
+               arg[6] == '=') {
+      std::string target(arg.substr(7));
+      if (auto error = zz::platform::HostSerialLine::Check(target)) {
+        return Usage(std::string(arg.substr(0, 6)) + ": " + *error);
+      }
+      setup.serial_targets[arg[5] - '1'] = target;
     } else if (StartsWith(arg, "--keys=") || StartsWith(arg, "--keys-file=")) {
       std::string text;
       if (StartsWith(arg, "--keys=")) {
@@ -288,6 +318,8 @@ int main(int argc, char** argv) {
   auto interpreter = std::make_unique<zz::Interpreter>(host, std::move(setup));
   interpreter->machine.instruction_limit = machine_limit;
   zz::platform::StartPacing(*interpreter, speed);
+  audio.device = host.OutputIsTerminal();
+  if (std::string error; !zz::sound_events::ConfigureAudio(*interpreter, audio, error)) return Usage(error);
   zz::io::InstallFileSafety(*interpreter);
   // The frontend comes after the file layer's signal handlers, which then
   // give the display back too.

@@ -148,17 +148,19 @@ TEST_F(GraphicsFixture, ViewFillsAndFramesTheViewport) {
 }
 
 TEST_F(GraphicsFixture, WindowMapsWorldCoordinates) {
+  // The pixels are checked before anything is printed: printed text lands
+  // on the graphics screen too.
   Mode(2);
   Run("WINDOW (0,0)-(100,100)");
-  EXPECT_EQ(Show("PMAP(0,1)"), "199");
-  EXPECT_EQ(Show("PMAP(100,0)"), "639");
-  EXPECT_EQ(Show("PMAP(639,2)"), "100");
-  EXPECT_EQ(Show("PMAP(199,3)"), "0");
   Run("PSET (0,0)");
   EXPECT_EQ(Lit(), (Pixels{{0, 199}}));
   EXPECT_EQ(Show("POINT(2);POINT(3)"), "0  0");
   Run("PSET STEP(50,50)");
   EXPECT_EQ(Pixel(320, 100), 1);
+  EXPECT_EQ(Show("PMAP(0,1)"), "199");
+  EXPECT_EQ(Show("PMAP(100,0)"), "639");
+  EXPECT_EQ(Show("PMAP(639,2)"), "100");
+  EXPECT_EQ(Show("PMAP(199,3)"), "0");
   Run("WINDOW SCREEN (0,0)-(100,100)");
   EXPECT_EQ(Show("PMAP(0,1)"), "0");
   EXPECT_EQ(Error("WINDOW (0,0)-(0,100)"), "Illegal function call");
@@ -167,14 +169,14 @@ TEST_F(GraphicsFixture, WindowMapsWorldCoordinates) {
 
 TEST_F(GraphicsFixture, WorldCoordinatesThatOverflowAreRefused) {
   Mode(2);
+  Run("PSET (32767,-32768)");
+  EXPECT_TRUE(Lit().empty());
   Run("WINDOW (0,0)-(1,1)");
   EXPECT_EQ(Error("PSET (100,0)"), "Overflow");
   EXPECT_EQ(Error("PSET (0,1E30)"), "Overflow");
   EXPECT_EQ(Error("PSET (32768,0)"), "Overflow");
   Run("WINDOW");
   EXPECT_EQ(Error("PSET (32768,0)"), "Overflow");
-  Run("PSET (32767,-32768)");
-  EXPECT_TRUE(Lit().empty());
 }
 
 TEST_F(GraphicsFixture, PointOutsideTheViewportLeavesTheLastPoint) {
