@@ -1,6 +1,7 @@
 #include "sound_events/event_traps.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "core/control_frames.h"
 #include "core/control_stack.h"
