@@ -100,7 +100,9 @@ void AudioOutput::Render(bool sounding, uint32_t divisor, uint32_t samples, bool
   if (!Active()) return;
   double frequency = static_cast<double>(kTimerInputHz) / divisor;
   bool audible = sounding && frequency < kHighestAudible;
-  double step = frequency / kAudioRate;
+  // A tone fading out keeps its pitch; one fading in has its own already.
+  if (audible) step_ = frequency / kAudioRate;
+  double step = step_;
   for (uint32_t i = 0; i < samples; ++i) {
     double target = audible ? 1.0 : 0.0;
     if (gain_ < target) gain_ = std::min(target, gain_ + kFadeStep);
