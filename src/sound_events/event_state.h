@@ -81,6 +81,7 @@ struct AudioSettings {
   std::string wav_path;  // empty: no file
   bool mute = false;     // never open the sound card
   bool device = true;    // the sound card may be used
+  bool instant_time = false;  // waits for notes take no time (fuzzing)
 };
 
 class HostSound;  // clock, ticker and audio output (sound_engine.cpp)
