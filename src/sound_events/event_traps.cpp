@@ -203,6 +203,9 @@ void TrapFireNext(Interpreter& in) {
     if (in.data[at] != kPending) continue;
     uint16_t line = in.ReadWord(static_cast<uint16_t>(at + 1));
     if (line == 0) continue;
+    // A handler line outside the program (a record changed through POKE)
+    // is not entered.
+    if (line < in.TextStart() || line >= in.VariableStart()) Fail(ErrorCode::UndefinedLineNumber);
     TrapRecordOp(in, r, TrapOp::Take);
     TrapRecordOp(in, r, TrapOp::Stop);
     core::CheckStackRoom(in, 3);
