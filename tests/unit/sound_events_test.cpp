@@ -15,6 +15,7 @@
 #include "sound_events/event_traps.h"
 #include "sound_events/sound_engine.h"
 #include "sound_events/trap_keys.h"
+#include "vars/variables.h"
 
 namespace zz::testing {
 namespace {
@@ -290,6 +291,97 @@ TEST_F(SoundTest, TrapKeysMatchScanCodeAndShiftState) {
   }
   in->CurrentLine() = core::kDirectModeLine;
   EXPECT_FALSE(sound_events::CheckTrapKey(*in, 1, 0x1E, 0x04));  // no trap keys in direct mode
+}
+
+}  // namespace
+}  // namespace zz::testing
+
+namespace zz::testing {
+namespace {
+
+// A frontend with a game controller and a mouse the test moves.
+class PointerFrontend : public platform::Frontend {
+ public:
+  bool Open(std::string&) override { return true; }
+  void Close() override {}
+  void Suspend() override {}
+  void Resume() override {}
+  void Refresh(const platform::AddressSpace&, bool) override {}
+  void TakeKeys(std::vector<platform::HostKey>&) override {}
+  void WaitForInput(int) override {}
+  void SetWakeFlag(std::atomic<uint8_t>*) override {}
+  void ReadPointers(platform::PointerState& s) override {
+    s = state;
+    state.pressed = 0;
+  }
+  platform::PointerState state;
+};
+
+class PointerTest : public CoreFixture {
+ protected:
+  void SetUp() override {
+    CoreFixture::SetUp();
+    in->frontend = &frontend;
+  }
+  void TearDown() override { in->frontend = nullptr; }
+  // A function's value, through a variable.
+  int Value(const std::string& expression) {
+    Enter("V%=" + expression);
+    vars::StoredName name;
+    name.first = 'V';
+    name.type = 2;
+    return static_cast<int16_t>(in->ReadWord(vars::PeekSimple(*in, name)));
+  }
+  PointerFrontend frontend;
+};
+
+TEST_F(PointerTest, StrigReportsButtonsHeldAndPressed) {
+  frontend.state.joystick_present = true;
+  EXPECT_EQ(Value("STRIG(0)"), 0);
+  frontend.state.buttons = 0x01;
+  frontend.state.pressed = 0x01;
+  EXPECT_EQ(Value("STRIG(1)"), -1);  // held now
+  EXPECT_EQ(Value("STRIG(0)"), -1);  // pressed since the last read, once
+  EXPECT_EQ(Value("STRIG(0)"), 0);
+  EXPECT_EQ(Value("STRIG(3)"), 0);
+  frontend.state.buttons = 0;
+  EXPECT_EQ(Value("STRIG(1)"), 0);
+  frontend.state.pressed = 0x02;
+  EXPECT_EQ(Value("STRIG(2)"), -1);  // button 1
+}
+
+TEST_F(PointerTest, StickGivesTheControllersPosition) {
+  // (Without a controller and with the pointing device off it is an
+  // error: the trap_errors program shows it.)
+  frontend.state.joystick_present = true;
+  frontend.state.stick[0] = 17;
+  frontend.state.stick[1] = 200;
+  frontend.state.stick[3] = 99;
+  EXPECT_EQ(Value("STICK(0)"), 17);
+  EXPECT_EQ(Value("STICK(1)"), 200);
+  EXPECT_EQ(Value("STICK(3)"), 99);
+}
+
+TEST_F(PointerTest, PenFollowsTheMouse) {
+  frontend.state.pen_present = true;
+  frontend.state.pen_x = 100;
+  frontend.state.pen_y = 50;
+  EXPECT_EQ(Value("PEN(0)"), 0);
+  EXPECT_EQ(Value("PEN(3)"), 0);
+  frontend.state.pen_down = true;
+  EXPECT_EQ(Value("PEN(3)"), -1);
+  frontend.state.pen_x = 120;
+  frontend.state.pen_y = 60;
+  EXPECT_EQ(Value("PEN(0)"), -1);  // the press, once
+  EXPECT_EQ(Value("PEN(0)"), 0);
+  EXPECT_EQ(Value("PEN(1)"), 100);
+  EXPECT_EQ(Value("PEN(2)"), 50);
+  EXPECT_EQ(Value("PEN(4)"), 120);
+  EXPECT_EQ(Value("PEN(5)"), 60);
+  EXPECT_EQ(Value("PEN(6)"), 50 / 8 + 1);
+  EXPECT_EQ(Value("PEN(7)"), 100 / 8 + 1);
+  EXPECT_EQ(Value("PEN(8)"), 60 / 8 + 1);
+  EXPECT_EQ(Value("PEN(9)"), 120 / 8 + 1);
 }
 
 }  // namespace
