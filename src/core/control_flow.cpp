@@ -3,6 +3,7 @@
 #include "core/control_frames.h"
 #include "core/control_stack.h"
 #include "core/error_trapping.h"
+#include "sound_events/event_traps.h"
 #include "core/errors.h"
 #include "core/evaluator.h"
 #include "core/interpreter.h"
@@ -150,8 +151,10 @@ void StatementOn(Interpreter& in) {
   uint8_t second = in.data[static_cast<uint16_t>(in.exec.text_pointer + 1)];
   bool event = c == kKey || (c == token::kPrefixFE && (second == 0x90 || second == 0x93 || second == 0x94)) ||
                (c == token::kPrefixFF && (second == 0xA0 || second == 0xA2));
-  // KEY, COM, PLAY, TIMER, PEN and STRIG traps come with event trapping.
-  if (event) Fail(ErrorCode::AdvancedFeature);
+  if (event) {
+    sound_events::StatementOnEvent(in);
+    return;
+  }
   uint8_t k = EvaluateByte(in);
   c = in.CurrentChar();
   if (c != token::kGoto && c != token::kGosub) Fail(ErrorCode::SyntaxError);

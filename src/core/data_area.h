@@ -82,7 +82,19 @@ constexpr uint16_t kLanguageAreaEnd = kCollectedParametersSize + 2;
 
 // Unclaimed fixed-area bytes for the subsystems still to come.
 constexpr uint16_t kSpareStart = 0x0580;
-constexpr uint16_t kSpareEnd = 0x0C00;
+constexpr uint16_t kSpareEnd = 0x0BE0;
+
+// What a USR routine is given: the Accumulator's type byte and value (a
+// number image, or a string's descriptor address), the two far entry
+// points it may call (offset, segment each), and the bytes at those entry
+// points and at the return address every routine returns to.
+constexpr uint16_t kMachineAccumulatorType = 0x0BE0;  // byte
+constexpr uint16_t kMachineAccumulator = 0x0BE2;      // 8 bytes
+constexpr uint16_t kUsrEntryTable = 0x0BEA;           // 2 far pointers
+constexpr uint16_t kUsrToIntegerEntry = 0x0BF2;
+constexpr uint16_t kUsrIntegerResultEntry = 0x0BF3;
+constexpr uint16_t kMachineReturnAddress = 0x0BF4;
+constexpr uint16_t kMachineAreaEnd = 0x0BF5;
 
 // Run-time tables, laid out at start-up directly after the fixed area.
 constexpr uint16_t kFixedAreaEnd = 0x0C00;
@@ -101,6 +113,7 @@ constexpr uint16_t kInitialTextStart = kEventTrapTable + kEventTrapTableSize + 1
 static_assert(kCrunchBuffer + kCrunchBufferSize <= kErrorNumber);
 static_assert(kLineBuffer + kLineBufferSize <= kTempDescriptors);
 static_assert(kLanguageAreaEnd <= kSpareStart);
+static_assert(kMachineAreaEnd <= kFixedAreaEnd);
 static_assert(kNumberText + kNumberTextSize <= kCrunchColon);
 
 }  // namespace zz::core::layout

@@ -12,6 +12,7 @@
 #include "io/file_input.h"
 #include "io/stream.h"
 #include "numeric/number_convert.h"
+#include "screen/graphics.h"
 #include "vars/string_space.h"
 
 namespace zz::core {
@@ -204,8 +205,10 @@ void StatementInput(Interpreter& in) {
 }
 
 void StatementLine(Interpreter& in) {
-  // The graphics LINE comes with the graphics primitives.
-  if (in.CurrentChar() != kInputToken) Fail(ErrorCode::AdvancedFeature);
+  if (in.CurrentChar() != kInputToken) {
+    screen::StatementLineGraphics(in);
+    return;
+  }
   if (in.NextChar() == '#') {
     LineInputFromFile(in);
     return;

@@ -12,6 +12,7 @@
 #include "core/functions.h"
 #include "core/interpreter.h"
 #include "core/loops.h"
+#include "core/machine_access.h"
 #include "core/startup.h"
 #include "core/statement_loop.h"
 #include "io/chain.h"
@@ -21,12 +22,18 @@
 #include "core/user_functions.h"
 #include "io/print.h"
 #include "io/print_using.h"
+#include "io/printers.h"
 #include "io/random_files.h"
 #include "io/write.h"
+#include "screen/graphics.h"
+#include "screen/graphics_view.h"
 #include "screen/key_line.h"
 #include "screen/text_statements.h"
 #include "screen/video_driver.h"
 #include "sound_events/date_time.h"
+#include "sound_events/event_traps.h"
+#include "sound_events/music_statements.h"
+#include "sound_events/trap_keys.h"
 #include "vars/string_functions.h"
 #include "vars/variables.h"
 
@@ -35,6 +42,8 @@ namespace zz::core {
 void NotBuilt(Interpreter&) { Fail(ErrorCode::AdvancedFeature); }
 void NoStatement(Interpreter&) { Fail(ErrorCode::SyntaxError); }
 
+// VIEW PRINT sets the text window, which is not built yet; every other
+// VIEW is the graphics viewport.
 const std::array<StatementHandler, kLastStatement - kFirstStatement + 1> kStatementTable = {
     StatementEnd,     // 81 END
     StatementFor,     // 82 FOR
@@ -57,13 +66,13 @@ const std::array<StatementHandler, kLastStatement - kFirstStatement + 1> kStatem
     StatementList,    // 93 LIST
     StatementNew,     // 94 NEW
     StatementOn,      // 95 ON
-    NotBuilt,         // 96 WAIT
+    StatementWait,    // 96 WAIT
     StatementDef,     // 97 DEF
-    NotBuilt,         // 98 POKE
+    StatementPoke,    // 98 POKE
     StatementCont,    // 99 CONT
     NoStatement,      // 9A
     NoStatement,      // 9B
-    NotBuilt,         // 9C OUT
+    StatementOut,     // 9C OUT
     io::StatementLprint,  // 9D LPRINT
     StatementLlist,   // 9E LLIST
     NoStatement,      // 9F
@@ -86,7 +95,7 @@ const std::array<StatementHandler, kLastStatement - kFirstStatement + 1> kStatem
     StatementLine,    // B0 LINE
     StatementWhile,   // B1 WHILE
     StatementWend,    // B2 WEND
-    NotBuilt,         // B3 CALL
+    StatementCall,    // B3 CALL
     NoStatement,      // B4
     NoStatement,      // B5
     NoStatement,      // B6
@@ -103,10 +112,10 @@ const std::array<StatementHandler, kLastStatement - kFirstStatement + 1> kStatem
     StatementMotor,   // C1 MOTOR
     io::StatementBsave,  // C2 BSAVE
     io::StatementBload,  // C3 BLOAD
-    NotBuilt,         // C4 SOUND
-    NotBuilt,         // C5 BEEP
-    NotBuilt,         // C6 PSET
-    NotBuilt,         // C7 PRESET
+    sound_events::StatementSound,  // C4 SOUND
+    sound_events::StatementBeep,   // C5 BEEP
+    screen::StatementPset,    // C6 PSET
+    screen::StatementPreset,  // C7 PRESET
     screen::StatementScreen,  // C8 SCREEN
     screen::StatementKey,  // C9 KEY
     screen::StatementLocate,  // CA LOCATE
@@ -128,12 +137,12 @@ const std::array<StatementHandler, kLastSecondStatement - kFirstSecondStatement 
         io::StatementChain,   // FE 8C CHAIN
         sound_events::StatementDate,  // FE 8D DATE$
         sound_events::StatementTime,  // FE 8E TIME$
-        NotBuilt,         // FE 8F PAINT
-        NotBuilt,         // FE 90 COM
-        NotBuilt,         // FE 91 CIRCLE
-        NotBuilt,         // FE 92 DRAW
-        NotBuilt,         // FE 93 PLAY
-        NotBuilt,         // FE 94 TIMER
+        screen::StatementPaint,   // FE 8F PAINT
+        sound_events::StatementCom,  // FE 90 COM
+        screen::StatementCircle,  // FE 91 CIRCLE
+        screen::StatementDraw,    // FE 92 DRAW
+        sound_events::StatementPlay,   // FE 93 PLAY
+        sound_events::StatementTimer,  // FE 94 TIMER
         NoStatement,      // FE 95 ERDEV (a function only)
         io::StatementIoctl,  // FE 96 IOCTL
         io::StatementChdir,  // FE 97 CHDIR
@@ -142,24 +151,24 @@ const std::array<StatementHandler, kLastSecondStatement - kFirstSecondStatement 
         io::StatementShell,  // FE 9A SHELL
         io::StatementEnviron,  // FE 9B ENVIRON
         screen::StatementView,  // FE 9C VIEW
-        NotBuilt,         // FE 9D WINDOW
+        screen::StatementWindow,  // FE 9D WINDOW
         NotBuilt,         // FE 9E PMAP
         screen::StatementPalette,  // FE 9F PALETTE
         screen::StatementLcopy,  // FE A0 LCOPY
-        NotBuilt,         // FE A1 CALLS
+        StatementCalls,   // FE A1 CALLS
 };
 
-const StatementHandler kPenStatement = NotBuilt;
-const StatementHandler kStrigStatement = NotBuilt;
+const StatementHandler kPenStatement = sound_events::StatementPen;
+const StatementHandler kStrigStatement = sound_events::StatementStrig;
 const StatementHandler kMidAssignment = vars::StatementMid;
 const StatementHandler kImplicitLet = ImplicitLet;
 
 const FunctionHandler kInputFunction = io::FunctionInputString;
 const FunctionHandler kScreenFunction = screen::FunctionScreen;
-const FunctionHandler kUsrFunction = NotBuilt;
-const FunctionHandler kVarptrFunction = NotBuilt;
+const FunctionHandler kUsrFunction = FunctionUsr;
+const FunctionHandler kVarptrFunction = FunctionVarptr;
 const FunctionHandler kCsrlinFunction = screen::FunctionCsrlin;
-const FunctionHandler kPointFunction = NotBuilt;
+const FunctionHandler kPointFunction = screen::FunctionPoint;
 const FunctionHandler kInkeyFunction = console::FunctionInkey;
 
 const std::array<FunctionHandler, kLastFunction - kFirstFunction + 1> kFunctionTable = {
@@ -178,25 +187,25 @@ const std::array<FunctionHandler, kLastFunction - kFirstFunction + 1> kFunctionT
     FunctionTan,          // FF 8D TAN
     FunctionAtn,          // FF 8E ATN
     vars::FunctionFre,    // FF 8F FRE
-    NotBuilt,  // FF 90 INP
+    FunctionInp,          // FF 90 INP
     screen::FunctionPos,  // FF 91 POS
     vars::FunctionLen,    // FF 92 LEN
     FunctionStr,          // FF 93 STR$
     FunctionVal,          // FF 94 VAL
     vars::FunctionAsc,    // FF 95 ASC
     vars::FunctionChr,    // FF 96 CHR$
-    NotBuilt,  // FF 97 PEEK
+    FunctionPeek,         // FF 97 PEEK
     vars::FunctionSpace,  // FF 98 SPACE$
     FunctionOct,          // FF 99 OCT$
     FunctionHex,          // FF 9A HEX$
-    NotBuilt,  // FF 9B LPOS
+    io::FunctionLpos,  // FF 9B LPOS
     FunctionCint,         // FF 9C CINT
     FunctionCsng,         // FF 9D CSNG
     FunctionCdbl,         // FF 9E CDBL
     FunctionFix,          // FF 9F FIX
-    NotBuilt,  // FF A0 PEN
-    NotBuilt,  // FF A1 STICK
-    NotBuilt,  // FF A2 STRIG
+    sound_events::FunctionPen,    // FF A0 PEN
+    sound_events::FunctionStick,  // FF A1 STICK
+    sound_events::FunctionStrig,  // FF A2 STRIG
     io::FunctionEof,      // FF A3 EOF
     io::FunctionLoc,      // FF A4 LOC
     io::FunctionLof,      // FF A5 LOF
@@ -218,12 +227,12 @@ const std::array<FunctionHandler, kLastSecondStatement - kFirstSecondStatement +
       auto set = [&t](uint8_t token, FunctionHandler h) { t[token - kFirstSecondStatement] = h; };
       set(0x8D, sound_events::FunctionDate);  // DATE$
       set(0x8E, sound_events::FunctionTime);  // TIME$
-      set(0x93, NotBuilt);  // PLAY
-      set(0x94, NotBuilt);  // TIMER
+      set(0x93, sound_events::FunctionPlay);   // PLAY
+      set(0x94, sound_events::FunctionTimer);  // TIMER
       set(0x95, io::FunctionErdev);    // ERDEV
       set(0x96, io::FunctionIoctl);    // IOCTL
       set(0x9B, io::FunctionEnviron);  // ENVIRON
-      set(0x9E, NotBuilt);  // PMAP
+      set(0x9E, screen::FunctionPmap);  // PMAP
       return t;
     }();
 

@@ -2,6 +2,7 @@
 
 #include "core/direct_mode.h"
 #include "core/startup.h"
+#include "sound_events/sound_engine.h"
 
 namespace zz {
 
@@ -10,7 +11,10 @@ Interpreter::Interpreter(platform::HostIo& host_io, HostSetup host_setup)
   host.SetInterruptFlag(&event_flag);
 }
 
-Interpreter::~Interpreter() { host.SetInterruptFlag(nullptr); }
+Interpreter::~Interpreter() {
+  sound_events::ShutdownSound(*this);
+  host.SetInterruptFlag(nullptr);
+}
 
 int Interpreter::Run(std::string_view command_tail) {
   std::vector<std::string> tail;

@@ -18,13 +18,19 @@
 #include "core/error_codes.h"
 #include "core/eval_state.h"
 #include "core/loop_scan_cache.h"
+#include "core/machine_state.h"
+#include "io/printers.h"
 #include "io/stream.h"
 #include "platform/address_space.h"
 #include "platform/frontend.h"
 #include "platform/host_io.h"
 #include "platform/io_ports.h"
+#include "screen/graphics_state.h"
+#include "platform/pacing.h"
 #include "screen/text_cursor.h"
 #include "screen/video_driver.h"
+#include "sound_events/event_state.h"
+#include "serial/serial_driver.h"
 #include "vars/variable_state.h"
 
 static_assert(std::endian::native == std::endian::little, "the DataArea is read as host words");
@@ -184,6 +190,10 @@ struct HostSetup {
   // Where to write the displayed page when the interpreter ends
   // (--dump-screen); empty: nowhere.
   std::string dump_screen;
+  // Host mappings of the printers (--lpt1=...) and serial ports
+  // (--com1=...); empty: the default.
+  std::string printer_targets[3];
+  std::string serial_targets[4];
 };
 
 class Interpreter {
@@ -280,9 +290,13 @@ class Interpreter {
   core::LoopScanCache loop_scans;
   vars::VariableState vars;
   io::StreamState streams;
+  io::PrinterState printers;
+  serial::SerialState serial;
   console::ConsoleState console;
   console::KeyboardState keyboard;
   screen::ScreenState screen;
+  core::MachineState machine;
+  screen::GraphicsState graphics;
   screen::TextCursorState text_cursor;
   // --- the emulated PC's devices beyond memory ---
   platform::PortSpace ports;
@@ -291,6 +305,10 @@ class Interpreter {
   platform::Frontend* frontend = nullptr;
   // Set (by interrupt-like sources) when the statement loop must poll.
   std::atomic<uint8_t> event_flag{0};
+  // Execution pacing (--speed); inactive at full speed.
+  platform::Pacer pacer;
+  // Sound, timer and event traps (after the flag its ticker sets).
+  sound_events::EventState events;
   // Standard input / output are something other than the console.
   bool input_redirected = false;
   bool output_redirected = false;

@@ -5,6 +5,7 @@
 #include "core/program_store.h"
 #include "core/subsystem_hooks.h"
 #include "core/text_scan.h"
+#include "io/printers.h"
 #include "io/stream.h"
 #include "numeric/number_text.h"
 
@@ -96,6 +97,8 @@ void PrintOk(Interpreter& in) {
 
 void PrintPrompt(Interpreter& in) {
   io::EndPrinterLine(in);
+  // Back at the prompt, whatever was printed is one complete job.
+  io::ClosePrinterHandles(in);
   io::ConsoleNewLineIfNeeded(in);
   PrintOk(in);
 }

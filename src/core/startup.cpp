@@ -11,12 +11,14 @@
 #include "core/run_control.h"
 #include "core/tokenizer.h"
 #include "io/file_table.h"
+#include "core/machine_access.h"
 #include "io/program_files.h"
 #include "io/stream.h"
 #include "numeric/number_text.h"
 #include "platform/bios.h"
 #include "screen/text_cursor.h"
 #include "screen/video_driver.h"
+#include "sound_events/sound_engine.h"
 
 namespace zz::core {
 
@@ -212,12 +214,15 @@ bool Startup(Interpreter& in, const std::vector<std::string>& tail) {
   in.output_redirected = !in.host.OutputIsTerminal();
   InitialiseFixedArea(in);
   in.CurrentLine() = kStartupLine;
-  in.console.display_on_terminal = !in.output_redirected;
+  // An attached frontend shows video memory; the terminal is its alone.
+  in.console.display_on_terminal = !in.output_redirected && in.frontend == nullptr;
   platform::BiosInit(in.memory);
   screen::ScreenInit(in);
   screen::TextCursorInit(in);
   console::ConsoleInit(in);
   console::KeyboardInit(in);
+  MachineInit(in);
+  sound_events::StartSound(in);
   io::StreamInit(in);
   in.exec = ExecState{};
   in.program = ProgramState{};
@@ -231,6 +236,7 @@ bool Startup(Interpreter& in, const std::vector<std::string>& tail) {
     in.ErrorNumber() = 0;
     ParseCommandTail(in, tail);
     LayOutMemory(in);
+    serial::SerialInit(in);
     io::FileTableInit(in);
     WriteEmptyProgram(in);
     RuntimeReset(in, static_cast<uint16_t>(in.TextStart() - 1));

@@ -99,6 +99,21 @@ namespace {
   }
 }
 
+// The token of the statement after the ":" or line end at the text
+// pointer (0 at the program's end).
+uint8_t NextStatementToken(const Interpreter& in) {
+  uint16_t p = in.exec.text_pointer;
+  if (in.data[p] == 0) {
+    uint16_t next = static_cast<uint16_t>(p + 1);
+    if (in.ReadWord(next) == 0) return 0;
+    p = static_cast<uint16_t>(next + kLineTextOffset - 1);
+  }
+  do {
+    p = static_cast<uint16_t>(p + 1);
+  } while (in.data[p] == ' ' || in.data[p] == '\t');
+  return in.data[p];
+}
+
 // Where raw text after a statement token starts: the fetch may have taken
 // a byte of it for a constant.
 uint16_t RawPosition(Interpreter& in) {
@@ -118,6 +133,8 @@ void RunStatements(Interpreter& in) {
 }
 
 void TrapPoll(Interpreter& in) {
+  // First, so that a Break thrown below leaves the pacing flag raised.
+  if (in.pacer.active()) in.pacer.Poll(in.event_flag, NextStatementToken(in));
   if (console::KeyboardPoll(in)) BreakStop(in);
   PollEventSources(in);
 }

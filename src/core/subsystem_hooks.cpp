@@ -6,6 +6,10 @@
 #include "core/user_functions.h"
 #include "io/file_statements.h"
 #include "io/program_files.h"
+#include "screen/graphics.h"
+#include "sound_events/event_traps.h"
+#include "sound_events/sound_engine.h"
+#include "serial/serial_driver.h"
 #include "vars/string_space.h"
 #include "vars/variables.h"
 
@@ -25,15 +29,16 @@ void ClearUserFunctions(Interpreter& in) {
 
 void ResetRandomNumbers(Interpreter& in) { in.eval.random.Reset(); }
 
-// No trap can be set yet; PendingTrapCount therefore stays 0.
-void ResetTraps(Interpreter& in) { in.exec.pending_trap_count = 0; }
-void FireTraps(Interpreter& in) { in.exec.pending_trap_count = 0; }
-void PollEventSources(Interpreter&) {}
-void TrapReturn(Interpreter&, uint16_t) {}
+void ResetTraps(Interpreter& in) { sound_events::TrapReset(in); }
+void FireTraps(Interpreter& in) { sound_events::TrapFireNext(in); }
+void PollEventSources(Interpreter& in) {
+  serial::ServiceSerialPorts(in);
+  sound_events::TrapPollSources(in);
+}
+void TrapReturn(Interpreter& in, uint16_t entry) { sound_events::TrapReturnFrom(in, entry); }
 
-// Graphics and sound keep no state yet.
-void ResetGraphics(Interpreter&) {}
-void ResetSound(Interpreter&) {}
+void ResetGraphics(Interpreter& in) { screen::GraphicsReset(in); }
+void ResetSound(Interpreter& in) { sound_events::SoundStopAll(in); }
 
 void ClearProgramFileLoad(Interpreter& in) { io::AbandonProgramLoad(in); }
 

@@ -7,6 +7,7 @@
 #include "core/dispatch.h"
 #include "core/evaluator.h"
 #include "core/interpreter.h"
+#include "core/machine_access.h"
 #include "core/text_scan.h"
 #include "vars/string_space.h"
 #include "vars/variable_records.h"
@@ -115,8 +116,8 @@ void EndFunctionBody(Interpreter& in, Value& result) {
 }
 
 void StatementDef(Interpreter& in) {
-  if (in.CurrentChar() != token::kFn) {
-    NotBuilt(in);  // DEF SEG, DEF USR
+  if (in.CurrentChar() != token::kFn || in.OnConstant()) {
+    StatementDefMachine(in);  // DEF SEG, DEF USR
     return;
   }
   if (in.CurrentLine() == kDirectModeLine) Fail(ErrorCode::IllegalDirect);

@@ -6,10 +6,13 @@
 #include <atomic>
 #include <cstring>
 
+#include "platform/audio_output.h"
 #include "core/interpreter.h"
 #include "io/fcb.h"
 #include "io/file_table.h"
+#include "io/printers.h"
 #include "platform/dos_handles.h"
+#include "platform/terminal_restore.h"
 
 namespace zz::io {
 
@@ -31,6 +34,9 @@ struct sigaction g_previous[3];
 [[noreturn]] void EndBySignal(int sig) {
   if (const Interpreter* in = g_interpreter.load(std::memory_order_acquire)) EmergencyCloseFiles(*in);
   DosCloseAllHandles();
+  // The files are safe; now the user gets the terminal back.
+  platform::EmergencyRestoreTerminal();
+  platform::AudioOutput::FinishOnSignal();
   struct sigaction action {};
   action.sa_handler = SIG_DFL;
   sigemptyset(&action.sa_mask);
@@ -90,6 +96,7 @@ void EmergencyCloseFiles(const Interpreter& in) {
     uint32_t done;
     DosWrite(word(fcb::kHandle), out, size, done);
   }
+  EmergencyEndPrintJobs(in);
 }
 
 void InstallFileSafety(Interpreter& in) {

@@ -4,6 +4,7 @@
 
 #include "core/evaluator.h"
 #include "core/interpreter.h"
+#include "core/machine_access.h"
 #include "io/file_statements.h"
 #include "io/program_files.h"
 #include "io/stream.h"
@@ -28,11 +29,6 @@ bool LetterOption(Interpreter& in, uint8_t letter) {
   RequireEnd(in);
   return true;
 }
-
-// The segment DEF SEG selected. DEF SEG itself comes with the machine
-// access statements; until then the segment is its default, the
-// interpreter's data segment.
-uint16_t CurrentSegment(Interpreter&) { return platform::kDataSegment; }
 
 }  // namespace
 
@@ -72,7 +68,7 @@ void StatementBsave(Interpreter& in) {
   in.Expect(',');
   uint16_t length = core::EvaluateUnsignedWord(in);
   RequireEnd(in);
-  SaveMemoryImage(in, name, CurrentSegment(in), offset, length);
+  SaveMemoryImage(in, name, core::CurrentSegment(in), offset, length);
   EndOfStatementReset(in);
 }
 
@@ -86,7 +82,7 @@ void StatementBload(Interpreter& in) {
     offset_given = true;
   }
   RequireEnd(in);
-  LoadMemoryImage(in, name, offset_given, CurrentSegment(in), offset);
+  LoadMemoryImage(in, name, offset_given, core::CurrentSegment(in), offset);
   // The image may have overwritten program text or variables.
   vars::InvalidateLookups(in);
   EndOfStatementReset(in);

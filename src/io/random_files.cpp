@@ -11,6 +11,7 @@
 #include "io/file_table.h"
 #include "io/stream.h"
 #include "numeric/number.h"
+#include "screen/graphics.h"
 #include "vars/string_space.h"
 #include "vars/variables.h"
 
@@ -39,8 +40,11 @@ int64_t FloorOfSingle(num::Single s) {
 // record number here; the device checks its range.
 void RandomStatement(Interpreter& in, bool put) {
   uint8_t c = in.CurrentChar();
-  // GET ( and PUT ( move screen images, which come with the graphics.
-  if (!in.OnConstant() && (c == '(' || c == '@')) Fail(ErrorCode::AdvancedFeature);
+  // GET ( and PUT ( move screen images.
+  if (!in.OnConstant() && (c == '(' || c == '@' || c == token::kStep)) {
+    put ? screen::StatementPutImage(in) : screen::StatementGetImage(in);
+    return;
+  }
   int number = FileNumberOperand(in);
   uint16_t block = RequireOpenFile(in, number);
   if (Fcb(in, block).mode() != kModeRandom) Fail(ErrorCode::BadFileMode);

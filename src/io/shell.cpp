@@ -8,8 +8,10 @@
 #include "io/disk_files.h"
 #include "io/dos_commands.h"
 #include "io/file_statements.h"
+#include "io/printers.h"
 #include "io/stream.h"
 #include "platform/dos_exec.h"
+#include "screen/video_driver.h"
 
 namespace zz::io {
 
@@ -24,8 +26,12 @@ constexpr uint16_t kParagraph = 16;
 // written so far reaches the terminal before the child writes; afterwards
 // the screen model goes on from a fresh row, since the child's output moved
 // the terminal's cursor where the model cannot see.
-void PauseConsole(Interpreter& in) { in.host.Flush(); }
+void PauseConsole(Interpreter& in) {
+  screen::ScreenSuspend(in);
+  in.host.Flush();
+}
 void ResumeConsole(Interpreter& in) {
+  screen::ScreenResume(in);
   in.console.previous_stream_byte = 0;
   ConsoleNewLineIfNeeded(in);
 }
@@ -56,6 +62,8 @@ void StatementShell(Interpreter& in) {
   uint32_t arrays = (uint32_t{in.ArrayEnd()} & ~uint32_t{kParagraph - 1}) + kParagraph;
   if (uint32_t{in.StringBottom()} < arrays + kParagraph) Fail(ErrorCode::OutOfMemory);
   core::ResetSound(in);
+  // The child may print too: what the program printed is a job of its own.
+  ClosePrinterHandles(in);
   // An empty command string still runs the processor with an empty
   // command, which returns at once; only SHELL alone is interactive.
   if (given && command.empty()) command.push_back(' ');

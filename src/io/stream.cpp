@@ -8,8 +8,10 @@
 #include "core/error_codes.h"
 #include "core/interpreter.h"
 #include "io/console_devices.h"
+#include "io/com_files.h"
 #include "io/disk_files.h"
 #include "io/fcb.h"
+#include "io/printers.h"
 #include "platform/host_io.h"
 
 namespace zz::io {
@@ -19,23 +21,6 @@ namespace {
 constexpr uint8_t kCarriageReturn = 13;
 constexpr uint8_t kLineFeed = 10;
 
-void NothingToClose(Interpreter&, uint16_t) {}
-
-// The drivers of the printers and the serial ports are not built: their
-// files cannot be opened, and their widths cannot be set.
-uint16_t OpenUnavailable(Interpreter&, const OpenRequest&) { Fail(ErrorCode::DeviceUnavailable); }
-void SetWidthUnavailable(Interpreter&, uint8_t, uint8_t) { Fail(ErrorCode::DeviceUnavailable); }
-
-// The printers are not reachable yet: there is no host printer mapping.
-void PrinterWrite(Interpreter&, uint16_t, uint8_t) { Fail(ErrorCode::AdvancedFeature); }
-uint8_t PrinterColumn(Interpreter& in, uint16_t) { return in.streams.printer_column; }
-uint8_t PrinterWidth(Interpreter& in, uint16_t) { return in.streams.printer_width; }
-
-constexpr DeviceOps kPrinterOps{
-    nullptr,      nullptr,       nullptr,      NothingToClose, SetWidthUnavailable, nullptr, OpenUnavailable,
-    nullptr,      PrinterWrite,  PrinterColumn, PrinterWidth,  BlockReadByCharacters,
-    BlockWriteByCharacters,
-};
 
 // By device index; nullptr: the device's driver is not built, so every
 // operation on it is "Device Unavailable".
@@ -44,13 +29,13 @@ const std::array<const DeviceOps*, kDeviceCount> kDevices = {
     &kKeyboardDeviceOps,  // KYBD: and the console stream
     &kScreenDeviceOps,    // SCRN:
     &kConsDeviceOps,      // CONS:
-    &kPrinterOps,  // LPT1: and the printer stream
-    &kPrinterOps,  // LPT2:
-    &kPrinterOps,  // LPT3:
-    nullptr,       // COM1:
-    nullptr,       // COM2:
-    nullptr,       // COM3:
-    nullptr,       // COM4:
+    &kPrinterDeviceOps,  // LPT1: and the printer stream
+    &kPrinterDeviceOps,  // LPT2:
+    &kPrinterDeviceOps,  // LPT3:
+    &kComDeviceOps,  // COM1:
+    &kComDeviceOps,  // COM2:
+    &kComDeviceOps,  // COM3:
+    &kComDeviceOps,  // COM4:
 };
 
 // A stream other than the console: the printer or a block.
@@ -136,7 +121,10 @@ void BlockWriteByCharacters(Interpreter& in, uint16_t block, uint16_t count, uin
   }
 }
 
-void StreamInit(Interpreter& in) { in.streams = StreamState{}; }
+void StreamInit(Interpreter& in) {
+  in.streams = StreamState{};
+  PrintersInit(in);
+}
 
 void PutChar(Interpreter& in, uint8_t c) {
   uint16_t stream = in.streams.current_file;
@@ -234,13 +222,13 @@ uint8_t OutputColumn(Interpreter& in) {
 uint8_t OutputWidth(Interpreter& in) {
   uint16_t stream = in.streams.current_file;
   if (stream == kConsoleStream) return ConsoleStreamWidth(in, 0);
-  if (stream == kPrinterStream) return PrinterWidth(in, 0);
+  if (stream == kPrinterStream) return in.printers.lpt[0].width;
   // A file's width is its block's (WIDTH # sets it).
   return Fcb(in, stream).Byte(fcb::kWidth);
 }
 
 void EndPrinterLine(Interpreter& in) {
-  if (in.streams.printer_column != 0) {
+  if (in.printers.lpt[0].column != 0) {
     in.streams.current_file = kPrinterStream;
     PutNewline(in);
   }

@@ -147,9 +147,6 @@ struct DiskReadAhead {
 
 struct StreamState {
   uint16_t current_file = kConsoleStream;
-  // The first printer's state, as the printer stream and EndPrinterLine see it.
-  uint8_t printer_column = 0;
-  uint8_t printer_width = 80;
   // A character pushed back on the console stream (-1: none).
   int console_pushed_back = -1;
   FileTableState files;

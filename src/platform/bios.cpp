@@ -74,6 +74,16 @@ void KeyboardBufferClear(AddressSpace& m) {
 
 uint16_t EquipmentList(const AddressSpace& m) { return ReadBdaWord(m, bda::kEquipment); }
 
+void BiosSetSerialPorts(AddressSpace& m, const uint16_t (&addresses)[4]) {
+  uint16_t count = 0;
+  for (uint16_t i = 0; i < 4; ++i) {
+    WriteBdaWord(m, static_cast<uint16_t>(2 * i), addresses[i]);
+    if (addresses[i] != 0) ++count;
+  }
+  uint16_t equipment = ReadBdaWord(m, bda::kEquipment);
+  WriteBdaWord(m, bda::kEquipment, static_cast<uint16_t>((equipment & ~0x0E00) | (count << 9)));
+}
+
 void BiosInit(AddressSpace& m) {
   // Colour adapter at 80 columns, two diskette drives, one printer and
   // no serial ports until the serial layer says how many it offers.

@@ -105,6 +105,10 @@ void KeyboardBufferClear(AddressSpace& m);  // head copied to tail
 // --- interrupt 11h: equipment word ---
 uint16_t EquipmentList(const AddressSpace& m);
 
+// The serial ports the machine has: their I/O addresses in the table at
+// 40:00h (0: none) and their count in bits 9-11 of the equipment word.
+void BiosSetSerialPorts(AddressSpace& m, const uint16_t (&addresses)[4]);
+
 // Power-on state of the BIOS data area: 80x25 colour text, cursor shape
 // 6..7, an empty key buffer.
 void BiosInit(AddressSpace& m);

@@ -1,5 +1,7 @@
 // Host entry point: takes the long host options, then hands the rest of the
 // argument vector to the interpreter's start-up as its command tail.
+#include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -13,6 +15,12 @@
 #include "io/file_safety.h"
 #include "platform/dos_services.h"
 #include "platform/host_io.h"
+#include "platform/terminal_frontend.h"
+#include "platform/pacing.h"
+#include "platform/program_tools.h"
+#include "platform/utf8_host_io.h"
+#include "sound_events/sound_engine.h"
+#include "platform/host_serial.h"
 
 namespace {
 
@@ -42,11 +50,50 @@ constexpr const char* kHelpText =
     "Host options:\n"
     "  --mount X:=DIR    make DIR the root of drive X: (C: is the host's root,\n"
     "                    its current directory the working directory)\n"
+    "  --lpt1=FILE       print LPT1: to FILE, appended (also --lpt2, --lpt3);\n"
+    "                    without it LPTn: is appended to LPTn.PRN in the\n"
+    "                    working directory\n"
+    "  --lpt1='|COMMAND' print each job on LPT1: through COMMAND (run with\n"
+    "                    /bin/sh -c, e.g. '|lpr'): started at a job's first\n"
+    "                    byte, its input closed at the job's end (the Ok\n"
+    "                    prompt, the last CLOSE of a printer file, SHELL,\n"
+    "                    exit, SIGTERM or SIGHUP)\n"
+    "  --com1=LINE       what COM1: is (also --com2 .. --com4); without it the\n"
+    "                    port is not installed (OPEN gives \"Bad file name\"):\n"
+    "                      /dev/ttyS0   a serial device, set to OPEN's speed,\n"
+    "                                   parity, data and stop bits\n"
+    "                      pty          a new pseudo-terminal; its name is\n"
+    "                                   printed on standard error\n"
+    "                      tcp:HOST:PORT  a connection made at start-up\n"
+    "                      listen:PORT  a connection accepted on 127.0.0.1\n"
+    "                                   (0: any free port, printed on\n"
+    "                                   standard error); after a hang-up the\n"
+    "                                   next one is accepted\n"
     "  --keys=TEXT       type TEXT at the console (see below)\n"
     "  --keys-file=FILE  type the contents of FILE\n"
     "  --dump-screen=FILE  when the interpreter ends, write the displayed page\n"
     "                    to FILE: its pixels if the name ends in .png, else\n"
     "                    its text as UTF-8, one line per screen row\n"
+    "  --interface=KIND  how the screen and keyboard are shown: terminal (full\n"
+    "                    screen in this terminal) or none (lines on standard\n"
+    "                    input and output); default terminal when standard\n"
+    "                    input and output are a terminal and no keys are given\n"
+    "  --machine-limit=N stop a USR, CALL or CALLS routine with \"Illegal function\n"
+    "                    call\" after N million instructions (default 250; 0: no\n"
+    "                    limit, only Break stops it)\n"
+    "  --utf8            read redirected input and write redirected output as\n"
+    "                    UTF-8 instead of code-page bytes\n"
+    "  --speed=pc        pace execution to the original machine (an empty\n"
+    "                    FOR-NEXT of 1000 turns takes about a second)\n"
+    "  --speed=N         run N statements a second (default: full speed;\n"
+    "                    TIMER, ON TIMER, PLAY and SOUND keep real time)\n"
+    "  --list FILE       print the program in FILE as LIST shows it, and exit\n"
+    "  --convert=ascii IN OUT      write program IN as text (SAVE ,A) to OUT\n"
+    "  --convert=tokenised IN OUT  write program IN tokenised (SAVE) to OUT\n"
+    "  --audio=FILE.wav  also write what the speaker plays to FILE.wav (44.1 kHz,\n"
+    "                    mono, 16-bit)\n"
+    "  --mute            keep the sound card silent (music keeps its timing);\n"
+    "                    the card is also left alone when output is redirected\n"
     "  --help            show this text and exit\n"
     "  --version         show the version and exit\n"
     "  --                the arguments after it are the command tail\n"
@@ -59,6 +106,37 @@ bool StartsWith(std::string_view s, std::string_view prefix) {
 int Usage(const std::string& message) {
   std::fprintf(stderr, "zezizav: %s\n", message.c_str());
   return 2;
+}
+
+// What shows the emulated screen and takes the keyboard.
+enum class InterfaceKind { kNone, kTerminal };
+
+bool ParseInterface(std::string_view name, InterfaceKind& kind) {
+  if (name == "none") {
+    kind = InterfaceKind::kNone;
+  } else if (name == "terminal") {
+    kind = InterfaceKind::kTerminal;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// Without --interface: the terminal when a person sits at one; redirected
+// streams and key scripts keep the plain console.
+InterfaceKind DefaultInterface(const zz::HostSetup& setup, const zz::platform::HostIo& host) {
+  if (!setup.use_key_script && host.InputIsTerminal() && host.OutputIsTerminal()) {
+    return InterfaceKind::kTerminal;
+  }
+  return InterfaceKind::kNone;
+}
+
+std::unique_ptr<zz::platform::Frontend> MakeFrontend(InterfaceKind kind) {
+  switch (kind) {
+    case InterfaceKind::kTerminal: return std::make_unique<zz::platform::TerminalFrontend>();
+    case InterfaceKind::kNone: break;
+  }
+  return nullptr;
 }
 
 struct Mount {
@@ -83,7 +161,15 @@ int main(int argc, char** argv) {
   zz::HostSetup setup;
   std::vector<std::string> tail;
   std::vector<Mount> mounts;
+  uint64_t machine_limit = zz::core::kDefaultInstructionLimit;
+  zz::platform::ProgramTool tool = zz::platform::ProgramTool::None;
+  zz::platform::PacingSetting speed;
+  bool utf8 = false;
+  std::string tool_error;
+  zz::sound_events::AudioSettings audio;
   bool options_done = false;
+  bool interface_given = false;
+  InterfaceKind interface_kind = InterfaceKind::kNone;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
     if (options_done || !StartsWith(arg, "--")) {
@@ -110,6 +196,29 @@ int main(int argc, char** argv) {
       Mount mount;
       if (!ParseMount(value, mount)) return Usage("--mount needs X:=DIR, not " + std::string(value));
       mounts.push_back(mount);
+    } else if (arg.size() > 7 && StartsWith(arg, "--lpt") && arg[5] >= '1' && arg[5] <= '3' &&
+               arg[6] == '=') {
+      std::string target(arg.substr(7));
+      if (target.empty() || target == "|") return Usage(std::string(arg.substr(0, 6)) + " needs FILE or '|COMMAND'");
+      setup.printer_targets[arg[5] - '1'] = target;
+    } else if (StartsWith(arg, "--interface=")) {
+      std::string_view name = arg.substr(12);
+      if (!ParseInterface(name, interface_kind)) {
+        return Usage("--interface takes terminal or none, not " + std::string(name));
+      }
+      interface_given = true;
+    } else if (StartsWith(arg, "--audio=")) {
+      audio.wav_path = std::string(arg.substr(8));
+      if (audio.wav_path.empty()) return Usage("--audio needs a file name");
+    } else if (arg == "--mute") {
+      audio.mute = true;
+    } else if (arg.size() > 7 && StartsWith(arg, "--com") && arg[5] >= '1' && arg[5] <= '4' &&
+               arg[6] == '=') {
+      std::string target(arg.substr(7));
+      if (auto error = zz::platform::HostSerialLine::Check(target)) {
+        return Usage(std::string(arg.substr(0, 6)) + ": " + *error);
+      }
+      setup.serial_targets[arg[5] - '1'] = target;
     } else if (StartsWith(arg, "--keys=") || StartsWith(arg, "--keys-file=")) {
       std::string text;
       if (StartsWith(arg, "--keys=")) {
@@ -129,10 +238,27 @@ int main(int argc, char** argv) {
     } else if (StartsWith(arg, "--dump-screen=")) {
       setup.dump_screen = std::string(arg.substr(14));
       if (setup.dump_screen.empty()) return Usage("--dump-screen needs a file name");
+    } else if (StartsWith(arg, "--machine-limit=")) {
+      std::string_view value = arg.substr(16);
+      uint64_t millions = 0;
+      auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), millions);
+      if (value.empty() || error != std::errc() || end != value.data() + value.size() ||
+          millions > UINT64_MAX / 1'000'000) {
+        return Usage("--machine-limit needs a number of millions of instructions, not " +
+                     std::string(value));
+      }
+      machine_limit = millions * 1'000'000;
+    } else if (arg == "--utf8") {
+      utf8 = true;
+    } else if (StartsWith(arg, "--speed=")) {
+      if (!zz::platform::ParseSpeed(arg.substr(8), speed)) return Usage("--speed needs pc or a count");
+    } else if (zz::platform::ParseProgramToolOption(arg, tool, tool_error)) {
+      if (!tool_error.empty()) return Usage(tool_error);
     } else {
       return Usage("unknown option " + std::string(arg) + " (try --help)");
     }
   }
+  if (tool != zz::platform::ProgramTool::None) return zz::platform::RunProgramTool(tool, tail, utf8);
   // The DOS layer notes the terminal as the user has it, before anything
   // changes it.
   DosStartup();
@@ -141,10 +267,35 @@ int main(int argc, char** argv) {
       return Usage("cannot mount " + mount.directory + " as " + mount.letter + ":");
     }
   }
-  zz::platform::ProcessHostIo host;
+  zz::platform::ProcessHostIo process_host;
+  zz::platform::Utf8HostIo utf8_host(process_host);
+  zz::platform::HostIo& host = utf8 ? static_cast<zz::platform::HostIo&>(utf8_host) : process_host;
+  if (!interface_given) interface_kind = DefaultInterface(setup, host);
   auto interpreter = std::make_unique<zz::Interpreter>(host, std::move(setup));
+  interpreter->machine.instruction_limit = machine_limit;
+  zz::platform::StartPacing(*interpreter, speed);
+  audio.device = host.OutputIsTerminal();
+  if (std::string error; !zz::sound_events::ConfigureAudio(*interpreter, audio, error)) return Usage(error);
   zz::io::InstallFileSafety(*interpreter);
+  // The frontend comes after the file layer's signal handlers, which then
+  // give the display back too.
+  std::unique_ptr<zz::platform::Frontend> frontend = MakeFrontend(interface_kind);
+  if (frontend) {
+    std::string error;
+    if (!frontend->Open(error)) {
+      zz::io::RemoveFileSafety();
+      std::fprintf(stderr, "zezizav: %s\n", error.c_str());
+      return 1;
+    }
+    frontend->SetWakeFlag(&interpreter->event_flag);
+    interpreter->frontend = frontend.get();
+  }
   int status = interpreter->Run(tail);
+  if (frontend) {
+    interpreter->frontend = nullptr;
+    frontend->SetWakeFlag(nullptr);
+    frontend->Close();
+  }
   if (!interpreter->screen.dump_error.empty()) {
     std::fprintf(stderr, "zezizav: cannot write the screen dump %s: %s\n",
                  interpreter->setup.dump_screen.c_str(), interpreter->screen.dump_error.c_str());

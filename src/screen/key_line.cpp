@@ -146,11 +146,11 @@ void StatementKey(Interpreter& in) {
   }
   int16_t key = core::EvaluateInteger(in);
   in.Expect(',');
-  if (key >= 15 && key <= 20) {
-    // User-defined trap keys are event trapping's.
-    Fail(ErrorCode::AdvancedFeature);
+  if (key < 1 || key > 10) {
+    // User-defined trap keys (15-20) are event trapping's; it refuses the rest.
+    sound_events::StatementKeyDefinition(in, key < 0 ? 0u : static_cast<unsigned>(key));
+    return;
   }
-  if (key < 1 || key > 10) Fail(ErrorCode::IllegalFunctionCall);
   std::string text = io::StringOperand(in);
   if (!Interpreter::IsEndOfStatement(in.CurrentChar())) Fail(ErrorCode::SyntaxError);
   uint16_t slot = SoftKeySlot(key);

@@ -97,9 +97,13 @@ TEST_F(FileOpen, ErrorsOfTheNameAndTheMode) {
   EXPECT_EQ(Open(1, kModeRandom, "CONS:"), Code(ErrorCode::BadFileMode));
   // Devices whose drivers are not built, and DOS devices the DOS layer
   // leaves to the interpreter.
-  for (const char* name : {"LPT1:", "COM1:", "PRN", "CON.TXT"}) {
+  for (const char* name : {"PRN", "CON.TXT"}) {
     EXPECT_EQ(Open(1, kModeOutput, name), Code(ErrorCode::DeviceUnavailable)) << name;
   }
+  EXPECT_EQ(Open(1, kModeOutput, "LPT1:XYZ"), Code(ErrorCode::BadFileName));
+  EXPECT_EQ(Open(1, kModeInput, "LPT2:"), Code(ErrorCode::BadFileMode));
+  // A serial port with nothing behind it is not installed.
+  EXPECT_EQ(Open(1, kModeOutput, "COM1:"), Code(ErrorCode::BadFileName));
   // Nothing was left half open, and no file was created.
   EXPECT_EQ(Block(1), 0);
   EXPECT_TRUE(List().empty());

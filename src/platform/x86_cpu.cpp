@@ -1,0 +1,299 @@
+// The emulated processor over libx86emu. The library's memory and port
+// accesses all come here and go to our address space and port space, so a
+// routine can reach nothing outside the emulated PC; software interrupts
+// and faults come here too. The routine runs in slices so that Break can
+// stop it, and C++ errors raised by our services never unwind through the
+// library: they are kept, the processor is stopped, and the error is
+// raised again once Run has it back.
+#include "platform/x86_cpu.h"
+
+#include <x86emu.h>
+
+#include <exception>
+
+#include "console/keyboard.h"
+#include "core/interpreter.h"
+#include "platform/x86_services.h"
+
+namespace zz::platform {
+
+struct X86Cpu::Impl {
+  x86emu_t* emu = nullptr;
+  Interpreter* in = nullptr;
+  uint16_t return_segment = 0, return_offset = 0;
+  const std::vector<EntryPoint>* entries = nullptr;
+  bool stopped = false;
+  RoutineEnd end = RoutineEnd::Returned;
+  std::exception_ptr error;
+
+  void Stop(RoutineEnd why) {
+    stopped = true;
+    end = why;
+    x86emu_stop(emu);
+  }
+};
+
+namespace {
+
+X86Cpu::Impl& ImplOf(x86emu_t* emu) { return *static_cast<X86Cpu::Impl*>(emu->_private); }
+
+unsigned AccessSize(unsigned type) {
+  switch (type & 0xFF) {
+    case X86EMU_MEMIO_16: return 2;
+    case X86EMU_MEMIO_32: return 4;
+    default: return 1;
+  }
+}
+
+// Every memory and port access of the routine. Linear addresses beyond the
+// address space (reachable only with 32-bit address overrides) read as an
+// empty bus and ignore writes.
+unsigned MemoryAndPorts(x86emu_t* emu, u32 address, u32* value, unsigned type) {
+  Interpreter& in = *ImplOf(emu).in;
+  unsigned size = AccessSize(type);
+  unsigned kind = type & ~0xFFu;
+  if (kind == X86EMU_MEMIO_I || kind == X86EMU_MEMIO_O) {
+    try {
+      if (kind == X86EMU_MEMIO_I) {
+        u32 v = 0;
+        for (unsigned i = 0; i < size; ++i) {
+          v |= u32{in.ports.In(static_cast<uint16_t>(address + i))} << (8 * i);
+        }
+        *value = v;
+      } else {
+        for (unsigned i = 0; i < size; ++i) {
+          in.ports.Out(static_cast<uint16_t>(address + i), static_cast<uint8_t>(*value >> (8 * i)));
+        }
+      }
+    } catch (...) {
+      X86Cpu::Impl& impl = ImplOf(emu);
+      impl.error = std::current_exception();
+      impl.Stop(RoutineEnd::Returned);
+      if (kind == X86EMU_MEMIO_I) *value = 0xFFFFFFFFu;
+    }
+    return 0;
+  }
+  uint8_t* bytes = in.memory.Window(0);
+  if (kind == X86EMU_MEMIO_W) {
+    for (unsigned i = 0; i < size; ++i) {
+      u32 a = address + i;
+      if (a < AddressSpace::kSize) bytes[a] = static_cast<uint8_t>(*value >> (8 * i));
+    }
+  } else {
+    u32 v = 0;
+    for (unsigned i = 0; i < size; ++i) {
+      u32 a = address + i;
+      v |= u32{a < AddressSpace::kSize ? bytes[a] : uint8_t{0xFF}} << (8 * i);
+    }
+    *value = v;
+  }
+  return 0;
+}
+
+X86Registers ReadRegisters(const x86emu_t* emu) {
+  const x86emu_regs_t& x = emu->x86;
+  X86Registers r;
+  r.ax = x.R_AX;
+  r.bx = x.R_BX;
+  r.cx = x.R_CX;
+  r.dx = x.R_DX;
+  r.si = x.R_SI;
+  r.di = x.R_DI;
+  r.bp = x.R_BP;
+  r.sp = x.R_SP;
+  r.cs = x.R_CS;
+  r.ds = x.R_DS;
+  r.es = x.R_ES;
+  r.ss = x.R_SS;
+  r.ip = x.R_IP;
+  r.flags = static_cast<uint16_t>(x.R_FLG);
+  return r;
+}
+
+void WriteRegisters(x86emu_t* emu, const X86Registers& r) {
+  x86emu_regs_t& x = emu->x86;
+  x.R_EAX = r.ax;
+  x.R_EBX = r.bx;
+  x.R_ECX = r.cx;
+  x.R_EDX = r.dx;
+  x.R_ESI = r.si;
+  x.R_EDI = r.di;
+  x.R_EBP = r.bp;
+  x.R_ESP = r.sp;
+  x.R_EIP = r.ip;
+  x.R_EFLG = r.flags | F_ALWAYS_ON;
+  x86emu_set_seg_register(emu, emu->x86.R_CS_SEL, r.cs);
+  x86emu_set_seg_register(emu, emu->x86.R_DS_SEL, r.ds);
+  x86emu_set_seg_register(emu, emu->x86.R_ES_SEL, r.es);
+  x86emu_set_seg_register(emu, emu->x86.R_SS_SEL, r.ss);
+}
+
+// Changes only what a service may change, leaving the upper halves of the
+// 32-bit registers and the segment caches alone when they are unchanged.
+void WriteBackService(x86emu_t* emu, const X86Registers& before, const X86Registers& r) {
+  x86emu_regs_t& x = emu->x86;
+  x.R_AX = r.ax;
+  x.R_BX = r.bx;
+  x.R_CX = r.cx;
+  x.R_DX = r.dx;
+  x.R_SI = r.si;
+  x.R_DI = r.di;
+  x.R_BP = r.bp;
+  x.R_SP = r.sp;
+  x.R_IP = r.ip;
+  x.R_FLG = (x.R_FLG & ~0xFFFFu) | r.flags | F_ALWAYS_ON;
+  if (r.cs != before.cs) x86emu_set_seg_register(emu, emu->x86.R_CS_SEL, r.cs);
+  if (r.ds != before.ds) x86emu_set_seg_register(emu, emu->x86.R_DS_SEL, r.ds);
+  if (r.es != before.es) x86emu_set_seg_register(emu, emu->x86.R_ES_SEL, r.es);
+  if (r.ss != before.ss) x86emu_set_seg_register(emu, emu->x86.R_SS_SEL, r.ss);
+}
+
+uint16_t PopWord(Interpreter& in, X86Registers& r) {
+  uint16_t v = static_cast<uint16_t>(in.memory.Read(r.ss, r.sp) |
+                                     (in.memory.Read(r.ss, static_cast<uint16_t>(r.sp + 1)) << 8));
+  r.sp = static_cast<uint16_t>(r.sp + 2);
+  return v;
+}
+
+// Before every instruction: the end of the routine, or one of the entry
+// points the interpreter offers it.
+int BeforeInstruction(x86emu_t* emu) {
+  X86Cpu::Impl& impl = ImplOf(emu);
+  uint16_t cs = emu->x86.R_CS;
+  uint32_t ip = emu->x86.R_EIP;
+  if (cs == impl.return_segment && ip == impl.return_offset) {
+    impl.stopped = true;
+    impl.end = RoutineEnd::Returned;
+    return 1;
+  }
+  for (const EntryPoint& e : *impl.entries) {
+    if (cs != e.segment || ip != e.offset) continue;
+    X86Registers before = ReadRegisters(emu);
+    X86Registers r = before;
+    try {
+      e.action(r);
+    } catch (...) {
+      impl.error = std::current_exception();
+      impl.stopped = true;
+      return 1;
+    }
+    // The far return back to the caller.
+    r.ip = PopWord(*impl.in, r);
+    r.cs = PopWord(*impl.in, r);
+    WriteBackService(emu, before, r);
+    return 0;
+  }
+  return 0;
+}
+
+bool VectorSet(const AddressSpace& m, uint8_t number) {
+  uint16_t at = static_cast<uint16_t>(number * 4);
+  for (uint16_t i = 0; i < 4; ++i) {
+    if (m.Read(0, static_cast<uint16_t>(at + i)) != 0) return true;
+  }
+  return false;
+}
+
+int Interrupt(x86emu_t* emu, u8 number, unsigned type) {
+  X86Cpu::Impl& impl = ImplOf(emu);
+  Interpreter& in = *impl.in;
+  if ((type & 0xFF) == INTR_TYPE_FAULT) {
+    impl.Stop(RoutineEnd::InvalidOpcode);
+    return 1;
+  }
+  // A division that overflows enters interrupt 0 to be restarted; INT 0
+  // itself is an ordinary software interrupt.
+  if (number == 0 && (type & INTR_MODE_RESTART) != 0) {
+    impl.Stop(RoutineEnd::DivideError);
+    return 1;
+  }
+  X86Registers before = ReadRegisters(emu);
+  X86Registers r = before;
+  ServiceResult result;
+  try {
+    result = ServiceInterrupt(in, number, r);
+  } catch (...) {
+    impl.error = std::current_exception();
+    impl.Stop(RoutineEnd::Returned);
+    return 1;
+  }
+  switch (result) {
+    case ServiceResult::Done:
+      WriteBackService(emu, before, r);
+      return 1;
+    case ServiceResult::Unhandled:
+      // The routine's own handler, if it installed one; an empty vector
+      // returns at once, as the dummy handlers of DOS do.
+      return VectorSet(in.memory, number) ? 0 : 1;
+    case ServiceResult::Break:
+      impl.Stop(RoutineEnd::Break);
+      return 1;
+    case ServiceResult::EndRoutine:
+      impl.Stop(RoutineEnd::Returned);
+      return 1;
+    case ServiceResult::EndOfInput:
+      impl.Stop(RoutineEnd::EndOfInput);
+      return 1;
+  }
+  return 1;
+}
+
+}  // namespace
+
+X86Cpu::X86Cpu() : impl_(std::make_unique<Impl>()) {
+  impl_->emu = x86emu_new(X86EMU_PERM_RWX, X86EMU_PERM_RW);
+  impl_->emu->_private = impl_.get();
+  x86emu_set_memio_handler(impl_->emu, MemoryAndPorts);
+  x86emu_set_intr_handler(impl_->emu, Interrupt);
+  x86emu_set_code_handler(impl_->emu, BeforeInstruction);
+}
+
+X86Cpu::~X86Cpu() { x86emu_done(impl_->emu); }
+
+RoutineEnd X86Cpu::Run(Interpreter& in, X86Registers& regs, uint16_t return_segment,
+                       uint16_t return_offset, const std::vector<EntryPoint>& entries,
+                       uint64_t instruction_limit) {
+  Impl& impl = *impl_;
+  x86emu_t* emu = impl.emu;
+  x86emu_reset(emu);
+  impl.in = &in;
+  impl.return_segment = return_segment;
+  impl.return_offset = return_offset;
+  impl.entries = &entries;
+  impl.stopped = false;
+  impl.end = RoutineEnd::Returned;
+  impl.error = nullptr;
+  WriteRegisters(emu, regs);
+
+  uint64_t executed = 0;
+  while (!impl.stopped) {
+    uint64_t slice = kInstructionSlice;
+    if (instruction_limit != 0) {
+      if (executed >= instruction_limit) {
+        impl.end = RoutineEnd::Runaway;
+        break;
+      }
+      if (instruction_limit - executed < slice) slice = instruction_limit - executed;
+    }
+    uint64_t start = emu->x86.R_TSC;
+    emu->max_instr = start + slice;
+    x86emu_run(emu, X86EMU_RUN_MAX_INSTR);
+    executed += emu->x86.R_TSC - start;
+    if (impl.stopped) break;
+    if ((emu->x86.mode & _MODE_HALTED) != 0) {
+      // No interrupt ever arrives to wake a halted processor here.
+      impl.end = RoutineEnd::Halted;
+      break;
+    }
+    if (console::KeyboardPoll(in)) {
+      impl.end = RoutineEnd::Break;
+      break;
+    }
+  }
+  regs = ReadRegisters(emu);
+  impl.entries = nullptr;
+  if (impl.error) std::rethrow_exception(impl.error);
+  return impl.end;
+}
+
+}  // namespace zz::platform

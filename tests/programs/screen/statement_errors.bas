@@ -1,0 +1,34 @@
+10 REM The screen statements' argument rules, each error trapped
+20 ON ERROR GOTO 900
+30 SCREEN
+40 SCREEN 1,
+50 SCREEN 0,0,0,0,0
+60 SCREEN 300
+70 SCREEN ,,4
+80 SCREEN ,,3,4
+90 SCREEN 0,1,3,1: PRINT "pages 3 and 1 accepted"
+100 COLOR
+110 COLOR 1,
+120 COLOR 32
+130 COLOR 7,16
+140 COLOR 7,0,0,0
+150 COLOR 31,9,200: PRINT "text colours accepted"
+160 PALETTE
+170 PALETTE 0,1
+180 WIDTH 60
+190 WIDTH -1
+200 WIDTH 40: PRINT "40 columns accepted"
+210 LCOPY 1,2
+220 SCREEN 2: COLOR 4
+230 COLOR 3,1,1: PRINT "mode 2 colours accepted"
+240 WIDTH 40: COLOR ,,,,4
+250 COLOR 0,1,7,3,7: PRINT "mode 1 colours accepted"
+260 COLOR ,,,,,1
+270 WIDTH 90
+280 SCREEN 7: COLOR ,,4
+290 WIDTH 8: PRINT "mode 3 width 8 accepted"
+300 WIDTH 81
+310 SCREEN 0: PRINT "back in text"
+320 END
+900 PRINT "line"; ERL; "error"; ERR
+910 RESUME NEXT

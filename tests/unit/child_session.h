@@ -1,0 +1,115 @@
+// A whole interpreter session in a child process with the real host layer
+// and the signal handlers installed, typed through a pipe and read back
+// through another, for the tests of what reaches a printer or a serial
+// peer when the process is ended or the peer acts. Synchronisation is on
+// the transcript: ReadUntil waits for text, never for a time.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+
+#include "core/interpreter.h"
+#include "io/file_safety.h"
+#include "platform/host_io.h"
+
+namespace zz::testing {
+
+class ChildSession {
+ public:
+  ChildSession() = default;
+  ChildSession(const ChildSession&) = delete;
+  ChildSession& operator=(const ChildSession&) = delete;
+  ~ChildSession() {
+    if (input_ >= 0) close(input_);
+    if (output_ >= 0) close(output_);
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+
+  // `prepare` runs in the child before the interpreter starts (to change
+  // directory, or to fill in the host setup).
+  void Start(HostSetup setup, const std::function<void()>& prepare = {}) {
+    int to_child[2], from_child[2];
+    ASSERT_EQ(pipe(to_child), 0);
+    ASSERT_EQ(pipe(from_child), 0);
+    pid_ = fork();
+    ASSERT_GE(pid_, 0);
+    if (pid_ == 0) {
+      dup2(to_child[0], 0);
+      dup2(from_child[1], 1);
+      for (int fd : {to_child[0], to_child[1], from_child[0], from_child[1]}) close(fd);
+      for (int sig : {SIGINT, SIGTERM, SIGHUP}) signal(sig, SIG_DFL);
+      if (prepare) prepare();
+      int status;
+      {
+        platform::ProcessHostIo host;
+        Interpreter in(host, std::move(setup));
+        io::InstallFileSafety(in);
+        status = in.Run(std::string_view());
+        io::RemoveFileSafety();
+      }
+      _exit(status);
+    }
+    close(to_child[0]);
+    close(from_child[1]);
+    input_ = to_child[1];
+    output_ = from_child[0];
+  }
+
+  void Type(const std::string& text) {
+    ASSERT_EQ(write(input_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  }
+  void EndInput() {
+    close(input_);
+    input_ = -1;
+  }
+
+  // Reads until `text` has appeared after `from` (true) or the output
+  // ended; a generous bound (a minute) only stops a hung child.
+  bool ReadUntil(const std::string& text, size_t from = 0) {
+    for (int i = 0; i < 600 && transcript_.find(text, from) == std::string::npos; ++i) {
+      if (!ReadSome(100)) break;
+    }
+    return transcript_.find(text, from) != std::string::npos;
+  }
+  bool ReadSome(int ms) {
+    pollfd fd{output_, POLLIN, 0};
+    if (poll(&fd, 1, ms) <= 0) return true;
+    char buffer[4096];
+    ssize_t got = read(output_, buffer, sizeof buffer);
+    if (got <= 0) return false;
+    transcript_.append(buffer, static_cast<size_t>(got));
+    return true;
+  }
+  void ReadToEnd() {
+    while (ReadSome(60000)) {
+    }
+  }
+  int Wait() {
+    int status = 0;
+    if (pid_ > 0) {
+      EXPECT_EQ(waitpid(pid_, &status, 0), pid_);
+      pid_ = -1;
+    }
+    return status;
+  }
+
+  pid_t pid() const { return pid_; }
+  const std::string& transcript() const { return transcript_; }
+
+ private:
+  pid_t pid_ = -1;
+  int input_ = -1;
+  int output_ = -1;
+  std::string transcript_;
+};
+
+}  // namespace zz::testing
