@@ -110,27 +110,11 @@ X86Registers ReadRegisters(const x86emu_t* emu) {
   return r;
 }
 
-void WriteRegisters(x86emu_t* emu, const X86Registers& r) {
-  x86emu_regs_t& x = emu->x86;
-  x.R_EAX = r.ax;
-  x.R_EBX = r.bx;
-  x.R_ECX = r.cx;
-  x.R_EDX = r.dx;
-  x.R_ESI = r.si;
-  x.R_EDI = r.di;
-  x.R_EBP = r.bp;
-  x.R_ESP = r.sp;
-  x.R_EIP = r.ip;
-  x.R_EFLG = r.flags | F_ALWAYS_ON;
-  x86emu_set_seg_register(emu, emu->x86.R_CS_SEL, r.cs);
-  x86emu_set_seg_register(emu, emu->x86.R_DS_SEL, r.ds);
-  x86emu_set_seg_register(emu, emu->x86.R_ES_SEL, r.es);
-  x86emu_set_seg_register(emu, emu->x86.R_SS_SEL, r.ss);
-}
-
-// Changes only what a service may change, leaving the upper halves of the
-// 32-bit registers and the segment caches alone when they are unchanged.
-void WriteBackService(x86emu_t* emu, const X86Registers& before, const X86Registers& r) {
+// Sets the 16-bit registers, leaving the upper halves of the 32-bit ones
+// alone (a fresh run starts from a reset, where they are 0). A segment
+// register is loaded only when it differs from `before` (always without
+// one), so a service does not disturb the segment caches.
+void WriteRegisters(x86emu_t* emu, const X86Registers& r, const X86Registers* before = nullptr) {
   x86emu_regs_t& x = emu->x86;
   x.R_AX = r.ax;
   x.R_BX = r.bx;
@@ -142,10 +126,13 @@ void WriteBackService(x86emu_t* emu, const X86Registers& before, const X86Regist
   x.R_SP = r.sp;
   x.R_IP = r.ip;
   x.R_FLG = (x.R_FLG & ~0xFFFFu) | r.flags | F_ALWAYS_ON;
-  if (r.cs != before.cs) x86emu_set_seg_register(emu, emu->x86.R_CS_SEL, r.cs);
-  if (r.ds != before.ds) x86emu_set_seg_register(emu, emu->x86.R_DS_SEL, r.ds);
-  if (r.es != before.es) x86emu_set_seg_register(emu, emu->x86.R_ES_SEL, r.es);
-  if (r.ss != before.ss) x86emu_set_seg_register(emu, emu->x86.R_SS_SEL, r.ss);
+  auto load = [emu, before](sel_t* seg, uint16_t value, uint16_t old) {
+    if (before == nullptr || value != old) x86emu_set_seg_register(emu, seg, value);
+  };
+  load(emu->x86.R_CS_SEL, r.cs, before ? before->cs : 0);
+  load(emu->x86.R_DS_SEL, r.ds, before ? before->ds : 0);
+  load(emu->x86.R_ES_SEL, r.es, before ? before->es : 0);
+  load(emu->x86.R_SS_SEL, r.ss, before ? before->ss : 0);
 }
 
 uint16_t PopWord(Interpreter& in, X86Registers& r) {
@@ -180,7 +167,7 @@ int BeforeInstruction(x86emu_t* emu) {
     // The far return back to the caller.
     r.ip = PopWord(*impl.in, r);
     r.cs = PopWord(*impl.in, r);
-    WriteBackService(emu, before, r);
+    WriteRegisters(emu, r, &before);
     return 0;
   }
   return 0;
@@ -219,7 +206,7 @@ int Interrupt(x86emu_t* emu, u8 number, unsigned type) {
   }
   switch (result) {
     case ServiceResult::Done:
-      WriteBackService(emu, before, r);
+      WriteRegisters(emu, r, &before);
       return 1;
     case ServiceResult::Unhandled:
       // The routine's own handler, if it installed one; an empty vector
@@ -285,6 +272,8 @@ RoutineEnd X86Cpu::Run(Interpreter& in, X86Registers& regs, uint16_t return_segm
       impl.end = RoutineEnd::Halted;
       break;
     }
+    // What the routine has written so far shows while it runs on.
+    in.host.Flush();
     if (console::KeyboardPoll(in)) {
       impl.end = RoutineEnd::Break;
       break;
