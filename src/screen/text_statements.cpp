@@ -79,6 +79,7 @@ void StatementCls(Interpreter& in) {
   // Without an argument the text window is cleared; a graphics viewport
   // of VIEW is the graphics layer's to clear with CLS 1.
   if (n < 0) n = 2;
+  RemoveGraphicsCursor(in);
   if (n == 1) {
     ScreenClear(in, 1);
     return;
