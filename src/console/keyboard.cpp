@@ -9,6 +9,7 @@
 #include "platform/bios.h"
 #include "platform/frontend.h"
 #include "platform/host_io.h"
+#include "sound_events/sound_engine.h"
 #include "sound_events/trap_keys.h"
 
 namespace zz::console {
@@ -282,7 +283,9 @@ void KeyboardInterrupt(Interpreter& in, const KeyStroke& key) {
     BufferClear(kb);
     return;
   }
-  uint8_t shift = in.memory.Read(platform::kBiosDataSegment, platform::bda::kShiftState);
+  // The shift state: the frontend's, which it keeps in the BIOS data area,
+  // or Ctrl alone for scripted and terminal keys.
+  uint8_t shift = in.frontend != nullptr ? in.memory.Read(platform::kBiosDataSegment, platform::bda::kShiftState) : 0;
   if (key.flags & KeyStroke::kCtrl) shift |= platform::shift::kCtrl;
   if (sound_events::CheckTrapKey(in, key.ascii, key.scan, shift)) return;  // a trap key's event
   if (kb.buffer_count == KeyboardState::kBufferSize) return;  // a full buffer drops the key
@@ -293,6 +296,8 @@ void KeyboardInterrupt(Interpreter& in, const KeyStroke& key) {
 
 bool KeyboardPoll(Interpreter& in, bool key_wanted) {
   KeyboardState& kb = in.keyboard;
+  // Music goes on while the console waits for keys.
+  sound_events::CatchUpTimer(in);
   if (in.host.TakeInterrupt()) {
     KeyboardInterrupt(in, KeyStroke{0, 0x46, KeyStroke::kCtrl | KeyStroke::kBreak});
   }
