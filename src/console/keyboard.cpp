@@ -11,6 +11,7 @@
 #include "platform/bios.h"
 #include "platform/frontend.h"
 #include "platform/host_io.h"
+#include "sound_events/sound_engine.h"
 #include "sound_events/trap_keys.h"
 
 namespace zz::console {
@@ -496,6 +497,8 @@ void KeyboardInterrupt(Interpreter& in, const KeyStroke& key) {
 
 bool KeyboardPoll(Interpreter& in, bool key_wanted) {
   KeyboardState& kb = in.keyboard;
+  // Music goes on while the console waits for keys.
+  sound_events::CatchUpTimer(in);
   TakeKeyboardEvents(in, key_wanted);
   if (kb.paused) WaitWhilePaused(in);
   if (kb.break_occurred) {
