@@ -21,6 +21,7 @@
 #include "platform/utf8_host_io.h"
 #include "sound_events/sound_engine.h"
 #include "platform/host_serial.h"
+#include "serial/serial_driver.h"
 
 namespace {
 
@@ -277,6 +278,11 @@ int main(int argc, char** argv) {
   zz::platform::StartPacing(*interpreter, speed);
   audio.device = host.OutputIsTerminal();
   if (std::string error; !zz::sound_events::ConfigureAudio(*interpreter, audio, error)) return Usage(error);
+  // The serial lines say where they are before a frontend takes the terminal.
+  if (std::string error; !zz::serial::StartSerialLines(*interpreter, error)) {
+    std::fprintf(stderr, "zezizav: %s\n", error.c_str());
+    return 1;
+  }
   zz::io::InstallFileSafety(*interpreter);
   // The frontend comes after the file layer's signal handlers, which then
   // give the display back too.
