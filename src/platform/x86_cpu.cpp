@@ -142,8 +142,39 @@ uint16_t PopWord(Interpreter& in, X86Registers& r) {
   return v;
 }
 
-// Before every instruction: the end of the routine, or one of the entry
-// points the interpreter offers it.
+// A division the library would carry out with a host division that traps
+// (and so would end the process): AAM 0, and IDIV of the most negative
+// dividend, which overflows whatever the divisor. The processor raises the
+// divide error for both, and so do we, before the library sees them.
+bool HostWouldTrap(const Interpreter& in, const x86emu_t* emu) {
+  const x86emu_regs_t& x = emu->x86;
+  uint16_t cs = x.R_CS;
+  uint16_t ip = x.R_IP;
+  bool operand32 = false;
+  for (int i = 0; i < 15; ++i, ++ip) {
+    uint8_t b = in.memory.Read(cs, ip);
+    switch (b) {
+      case 0x66: operand32 = !operand32; continue;
+      case 0x26: case 0x2E: case 0x36: case 0x3E: case 0x64: case 0x65:
+      case 0x67: case 0xF0: case 0xF2: case 0xF3:
+        continue;
+      case 0xD4:  // AAM imm8
+        return in.memory.Read(cs, static_cast<uint16_t>(ip + 1)) == 0;
+      case 0xF7: {  // group 3, r/m16 or r/m32; /7 is IDIV
+        uint8_t modrm = in.memory.Read(cs, static_cast<uint16_t>(ip + 1));
+        if (((modrm >> 3) & 7) != 7) return false;
+        if (operand32) return x.R_EDX == 0x80000000u && x.R_EAX == 0;
+        return x.R_DX == 0x8000 && x.R_AX == 0;
+      }
+      default:
+        return false;
+    }
+  }
+  return false;
+}
+
+// Before every instruction: the end of the routine, one of the entry
+// points the interpreter offers it, or a division the host cannot do.
 int BeforeInstruction(x86emu_t* emu) {
   X86Cpu::Impl& impl = ImplOf(emu);
   uint16_t cs = emu->x86.R_CS;
@@ -151,6 +182,11 @@ int BeforeInstruction(x86emu_t* emu) {
   if (cs == impl.return_segment && ip == impl.return_offset) {
     impl.stopped = true;
     impl.end = RoutineEnd::Returned;
+    return 1;
+  }
+  if (HostWouldTrap(*impl.in, emu)) {
+    impl.stopped = true;
+    impl.end = RoutineEnd::DivideError;
     return 1;
   }
   for (const EntryPoint& e : *impl.entries) {
