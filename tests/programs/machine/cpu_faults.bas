@@ -1,5 +1,6 @@
-10 REM divisions a routine gets wrong stop it with "Division by zero", the
-20 REM processor's divide error, and never the interpreter itself
+10 REM faults stop a routine, never the interpreter: divisions it gets wrong
+20 REM with "Division by zero", a string repeated past its segment with
+25 REM "Illegal function call"
 30 DEFINT A-Z: P = 0: I = 0: H$ = "": N$ = "": DIM R(20): ON ERROR GOTO 100
 40 READ N$, H$: IF H$ = "." THEN END
 50 P = VARPTR(R(0)): FOR I = 0 TO LEN(H$) \ 2 - 1: POKE P + I, VAL("&H" + MID$(H$, 2 * I + 1, 2)): NEXT
@@ -13,4 +14,7 @@
 250 DATA "IDIV ECX 2^63 by -1", 66BA0000008066B80000000066B9FFFFFFFF66F7F9CB
 260 DATA "IDIV ECX with prefixes by 0", 2E66F7F9CB
 270 DATA "IDIV CL 8000h by -1", B80080B1FFF6F9CB
-280 DATA "IDIV CX -6 by 4", BAFFFFB8FAFFB90400F7F9CB, ".", .
+280 DATA "IDIV CX -6 by 4", BAFFFFB8FAFFB90400F7F9CB
+290 DATA "REP STOSB 100h times with 32-bit addresses", B800B88EC066BF0000000066B900010000B02A67F3AACB
+300 DATA "REP STOSB 10001h times with 32-bit addresses", B800B88EC066BF0000000066B901000100B02A67F3AACB
+310 DATA ".", .
