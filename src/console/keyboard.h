@@ -8,10 +8,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/frontend.h"
 
 namespace zz {
 class Interpreter;
@@ -69,6 +72,9 @@ struct KeyboardState {
   int pending_raw_byte = -1;
   // Redirected standard input: the byte after a lone carriage return.
   int held_input_byte = -1;
+  // Keys the frontend delivered that the BIOS buffer had no room for yet: a
+  // terminal hands over a pasted text at once, faster than anyone types.
+  std::deque<platform::HostKey> frontend_keys;
 };
 
 // Parses a key script: plain text (UTF-8, typed as code page 437), a line end

@@ -210,8 +210,10 @@ uint16_t BytesFree(Interpreter& in) {
 }
 
 bool Startup(Interpreter& in, const std::vector<std::string>& tail) {
-  in.input_redirected = !in.setup.use_key_script && !in.host.InputIsTerminal();
-  in.output_redirected = !in.host.OutputIsTerminal();
+  // An attached frontend is the console, whatever standard input and
+  // output are (a window started from a desktop has neither).
+  in.input_redirected = !in.setup.use_key_script && in.frontend == nullptr && !in.host.InputIsTerminal();
+  in.output_redirected = in.frontend == nullptr && !in.host.OutputIsTerminal();
   InitialiseFixedArea(in);
   in.CurrentLine() = kStartupLine;
   // An attached frontend shows video memory; the terminal is its alone.

@@ -9,6 +9,7 @@
 #include "core/run_control.h"
 #include "io/fcb.h"
 #include "io/file_table.h"
+#include "sound_events/trap_fire.h"
 
 namespace zz::io {
 
@@ -283,6 +284,17 @@ bool ParseComOptions(std::string_view text, PortRecord& r) {
   if (seen_rs && !seen_cs) r.cs_limit = 0;
   if (!stop_given) r.stop_bits = r.speed > 110 ? 0 : (r.data_bits == 5 ? 1 : 2);
   return true;
+}
+
+void PollSerialEvents(Interpreter& in) {
+  serial::ServiceSerialPorts(in);
+  for (uint8_t port = 0; port < serial::kPortCount; ++port) {
+    uint16_t block = in.serial.files[port].block;
+    if (block == 0 || Fcb(in, block).Byte(fcb::kPending) == 0) continue;
+    // A line error stays pending for the next operation on the port: taken
+    // here it would strike whatever statement runs, an error handler too.
+    if (serial::ComDataWaiting(in, port)) sound_events::TrapFire(in, sound_events::TrapSource::Com, port + 1u);
+  }
 }
 
 void RaiseSerialStatus(uint8_t status) {

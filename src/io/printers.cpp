@@ -8,8 +8,7 @@
 #include "io/fcb.h"
 #include "io/file_safety.h"
 #include "io/file_table.h"
-#include "platform/address_space.h"
-#include "platform/bios.h"
+#include "screen/video_driver.h"
 
 namespace zz::io {
 
@@ -210,28 +209,18 @@ void PrinterEchoChar(Interpreter& in, uint8_t c) {
   in.streams.current_file = saved;
 }
 
-// As the BIOS service does it: a line end, then every row of the displayed
-// text page, each with its trailing blanks left off and a line end.
+// As the BIOS service does it: a line end, then every row of the shown
+// text screen (characters drawn in a graphics mode are recognised by the
+// video driver), each with its trailing blanks left off and a line end.
 void PrintScreen(Interpreter& in) {
-  using namespace platform;
-  const AddressSpace& m = in.memory;
-  uint8_t mode = m.Read(kBiosDataSegment, bda::kVideoMode);
-  // Characters drawn in pixels need the video driver to recognise them.
-  if (mode > 3 && mode != 7) Fail(ErrorCode::AdvancedFeature);
-  uint16_t columns = static_cast<uint16_t>(m.Read(kBiosDataSegment, bda::kColumns) |
-                                           (m.Read(kBiosDataSegment, bda::kColumns + 1) << 8));
-  if (columns == 0 || columns > 80) columns = 80;
-  uint16_t start = static_cast<uint16_t>(m.Read(kBiosDataSegment, bda::kPageStart) |
-                                         (m.Read(kBiosDataSegment, bda::kPageStart + 1) << 8));
   auto send = [&in](uint8_t c) { RaiseStatus(PrinterSend(in, 0, c)); };
+  int columns = 80, rows = 25;
+  screen::ScreenGetSize(in, columns, rows);
   send(kCarriageReturn);
   send(kLineFeed);
-  for (uint16_t row = 0; row < 25; ++row) {
+  for (int row = 1; row <= rows; ++row) {
     std::string line;
-    for (uint16_t col = 0; col < columns; ++col) {
-      uint8_t c = m.Read(kColourVideoSegment, static_cast<uint16_t>(start + 2 * (row * columns + col)));
-      line.push_back(static_cast<char>(c == 0 ? ' ' : c));
-    }
+    for (int col = 1; col <= columns; ++col) line.push_back(static_cast<char>(screen::ScreenReadChar(in, row, col)));
     while (!line.empty() && line.back() == ' ') line.pop_back();
     for (char c : line) send(static_cast<uint8_t>(c));
     send(kCarriageReturn);

@@ -68,6 +68,12 @@ bool KeyboardBufferTake(AddressSpace& m, uint8_t& ascii, uint8_t& scan) {
   return true;
 }
 
+bool KeyboardBufferFull(const AddressSpace& m) {
+  uint16_t head = ValidSlot(ReadBdaWord(m, bda::kKeyHead));
+  uint16_t tail = ValidSlot(ReadBdaWord(m, bda::kKeyTail));
+  return NextSlot(tail) == head;
+}
+
 void KeyboardBufferClear(AddressSpace& m) {
   WriteBdaWord(m, bda::kKeyTail, ReadBdaWord(m, bda::kKeyHead));
 }

@@ -101,6 +101,7 @@ bool KeyboardBufferPut(AddressSpace& m, uint8_t ascii, uint8_t scan);  // false 
 bool KeyboardBufferPeek(const AddressSpace& m, uint8_t& ascii, uint8_t& scan);  // 01h
 bool KeyboardBufferTake(AddressSpace& m, uint8_t& ascii, uint8_t& scan);        // 00h
 void KeyboardBufferClear(AddressSpace& m);  // head copied to tail
+bool KeyboardBufferFull(const AddressSpace& m);
 
 // --- interrupt 11h: equipment word ---
 uint16_t EquipmentList(const AddressSpace& m);

@@ -19,6 +19,9 @@
 #include "platform/pacing.h"
 #include "platform/program_tools.h"
 #include "platform/utf8_host_io.h"
+#ifdef ZZ_HAVE_WINDOW
+#include "platform/window_frontend.h"
+#endif
 #include "sound_events/sound_engine.h"
 #include "platform/host_serial.h"
 
@@ -74,10 +77,20 @@ constexpr const char* kHelpText =
     "  --dump-screen=FILE  when the interpreter ends, write the displayed page\n"
     "                    to FILE: its pixels if the name ends in .png, else\n"
     "                    its text as UTF-8, one line per screen row\n"
-    "  --interface=KIND  how the screen and keyboard are shown: terminal (full\n"
-    "                    screen in this terminal) or none (lines on standard\n"
-    "                    input and output); default terminal when standard\n"
-    "                    input and output are a terminal and no keys are given\n"
+    "  --interface=KIND  how the screen and keyboard are shown: window (a\n"
+    "                    window on the desktop), terminal (full screen in this\n"
+    "                    terminal) or none (lines on standard input and\n"
+    "                    output); when standard input and output are a\n"
+    "                    terminal and no keys are given the default is the\n"
+    "                    window if a display is there, else the terminal;\n"
+    "                    otherwise none; in the terminal Ctrl+C is Break,\n"
+    "                    Ctrl+S pauses, and Esc before a key (as terminals\n"
+    "                    send Alt) is Alt with that key\n"
+    "  --scale=N         the window is N times 640x480 (default 2); Alt+Enter\n"
+    "                    switches it to full screen and back, its close box\n"
+    "                    ends the interpreter as SYSTEM does\n"
+    "  --square-pixels   show the page's own pixels, N times each, instead of\n"
+    "                    stretching it to the 4:3 picture of the original\n"
     "  --machine-limit=N stop a USR, CALL or CALLS routine with \"Illegal function\n"
     "                    call\" after N million instructions (default 250; 0: no\n"
     "                    limit, only Break stops it)\n"
@@ -88,6 +101,7 @@ constexpr const char* kHelpText =
     "  --speed=N         run N statements a second (default: full speed;\n"
     "                    TIMER, ON TIMER, PLAY and SOUND keep real time)\n"
     "  --list FILE       print the program in FILE as LIST shows it, and exit\n"
+    "                    (in UTF-8 with --utf8)\n"
     "  --convert=ascii IN OUT      write program IN as text (SAVE ,A) to OUT\n"
     "  --convert=tokenised IN OUT  write program IN tokenised (SAVE) to OUT\n"
     "  --audio=FILE.wav  also write what the speaker plays to FILE.wav (44.1 kHz,\n"
@@ -109,31 +123,50 @@ int Usage(const std::string& message) {
 }
 
 // What shows the emulated screen and takes the keyboard.
-enum class InterfaceKind { kNone, kTerminal };
+enum class InterfaceKind { kNone, kTerminal, kWindow };
 
 bool ParseInterface(std::string_view name, InterfaceKind& kind) {
   if (name == "none") {
     kind = InterfaceKind::kNone;
   } else if (name == "terminal") {
     kind = InterfaceKind::kTerminal;
+  } else if (name == "window") {
+    kind = InterfaceKind::kWindow;
   } else {
     return false;
   }
   return true;
 }
 
-// Without --interface: the terminal when a person sits at one; redirected
-// streams and key scripts keep the plain console.
+// Without --interface: when a person sits at a terminal, a window if a
+// display is there, else the terminal; redirected streams and key scripts
+// keep the plain console.
 InterfaceKind DefaultInterface(const zz::HostSetup& setup, const zz::platform::HostIo& host) {
   if (!setup.use_key_script && host.InputIsTerminal() && host.OutputIsTerminal()) {
+#ifdef ZZ_HAVE_WINDOW
+    if (zz::platform::WindowAvailable()) return InterfaceKind::kWindow;
+#endif
     return InterfaceKind::kTerminal;
   }
   return InterfaceKind::kNone;
 }
 
-std::unique_ptr<zz::platform::Frontend> MakeFrontend(InterfaceKind kind) {
+struct WindowSettings {
+  int scale = 2;
+  bool square_pixels = false;
+};
+
+std::unique_ptr<zz::platform::Frontend> MakeFrontend(InterfaceKind kind, const WindowSettings& window) {
   switch (kind) {
     case InterfaceKind::kTerminal: return std::make_unique<zz::platform::TerminalFrontend>();
+    case InterfaceKind::kWindow:
+#ifdef ZZ_HAVE_WINDOW
+      return std::make_unique<zz::platform::WindowFrontend>(
+          zz::platform::WindowOptions{window.scale, window.square_pixels});
+#else
+      (void)window;
+      break;
+#endif
     case InterfaceKind::kNone: break;
   }
   return nullptr;
@@ -170,6 +203,7 @@ int main(int argc, char** argv) {
   bool options_done = false;
   bool interface_given = false;
   InterfaceKind interface_kind = InterfaceKind::kNone;
+  WindowSettings window;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
     if (options_done || !StartsWith(arg, "--")) {
@@ -204,9 +238,22 @@ int main(int argc, char** argv) {
     } else if (StartsWith(arg, "--interface=")) {
       std::string_view name = arg.substr(12);
       if (!ParseInterface(name, interface_kind)) {
-        return Usage("--interface takes terminal or none, not " + std::string(name));
+        return Usage("--interface takes window, terminal or none, not " + std::string(name));
       }
+#ifndef ZZ_HAVE_WINDOW
+      if (interface_kind == InterfaceKind::kWindow) return Usage("this build has no window (SDL2 was not found)");
+#endif
       interface_given = true;
+    } else if (StartsWith(arg, "--scale=")) {
+      std::string_view value = arg.substr(8);
+      int n = 0;
+      auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), n);
+      if (value.empty() || error != std::errc() || end != value.data() + value.size() || n < 1 || n > 16) {
+        return Usage("--scale needs a whole number from 1 to 16, not " + std::string(value));
+      }
+      window.scale = n;
+    } else if (arg == "--square-pixels") {
+      window.square_pixels = true;
     } else if (StartsWith(arg, "--audio=")) {
       audio.wav_path = std::string(arg.substr(8));
       if (audio.wav_path.empty()) return Usage("--audio needs a file name");
@@ -279,16 +326,22 @@ int main(int argc, char** argv) {
   zz::io::InstallFileSafety(*interpreter);
   // The frontend comes after the file layer's signal handlers, which then
   // give the display back too.
-  std::unique_ptr<zz::platform::Frontend> frontend = MakeFrontend(interface_kind);
+  std::unique_ptr<zz::platform::Frontend> frontend = MakeFrontend(interface_kind, window);
   if (frontend) {
     std::string error;
-    if (!frontend->Open(error)) {
+    if (frontend->Open(error)) {
+      frontend->SetWakeFlag(&interpreter->event_flag);
+      interpreter->frontend = frontend.get();
+    } else if (interface_given) {
       zz::io::RemoveFileSafety();
       std::fprintf(stderr, "zezizav: %s\n", error.c_str());
       return 1;
+    } else {
+      // A terminal that cannot show the full screen (TERM=dumb) still has
+      // the plain console.
+      std::fprintf(stderr, "zezizav: %s; using plain lines\n", error.c_str());
+      frontend.reset();
     }
-    frontend->SetWakeFlag(&interpreter->event_flag);
-    interpreter->frontend = frontend.get();
   }
   int status = interpreter->Run(tail);
   if (frontend) {

@@ -95,7 +95,8 @@ std::string ScreenDumpText(const AddressSpace& m) {
                                                                        static_cast<uint8_t>(column)))
                                 : static_cast<uint8_t>(TextCell(m, info, row, column));
       line += console::Cp437Glyph(c);
-      if (c != ' ' && c != 0) kept = line.size();
+      // 00h and FFh show as blanks too.
+      if (c != ' ' && c != 0 && c != 0xFF) kept = line.size();
     }
     line.resize(kept);
     text += line;

@@ -22,15 +22,15 @@ constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQU
 struct sigaction g_previous[sizeof kCrashSignals / sizeof kCrashSignals[0]];
 bool g_handlers_installed = false;
 
-extern "C" void OnCrashSignal(int sig) {
+extern "C" void OnCrashSignal(int sig, siginfo_t* info, void*) {
   EmergencyRestoreTerminal();
   // Whoever handled the signal before (the default action, a sanitizer)
-  // takes it from here: a fault repeats when the handler returns, a raised
-  // signal is raised again.
+  // takes it from here: a fault repeats when the handler returns; a signal
+  // sent (kill, abort) is sent again.
   for (size_t i = 0; i < sizeof kCrashSignals / sizeof kCrashSignals[0]; ++i) {
     if (kCrashSignals[i] == sig) sigaction(sig, &g_previous[i], nullptr);
   }
-  if (sig == SIGABRT || sig == SIGQUIT) raise(sig);
+  if (info == nullptr || info->si_code <= 0) raise(sig);
 }
 
 void InstallCrashHandlers() {
@@ -38,9 +38,9 @@ void InstallCrashHandlers() {
   g_handlers_installed = true;
   for (size_t i = 0; i < sizeof kCrashSignals / sizeof kCrashSignals[0]; ++i) {
     struct sigaction action {};
-    action.sa_handler = OnCrashSignal;
+    action.sa_sigaction = OnCrashSignal;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_NODEFER;
+    action.sa_flags = SA_SIGINFO | SA_NODEFER;
     sigaction(kCrashSignals[i], &action, &g_previous[i]);
   }
 }

@@ -7,6 +7,7 @@
 #include "core/interpreter.h"
 #include "io/printers.h"
 #include "platform/bios.h"
+#include "screen/graphics_state.h"
 #include "screen/screen_modes.h"
 #include "screen/video_driver.h"
 
@@ -157,6 +158,9 @@ void StatementColor(Interpreter& in) {
   }
   ScreenSetColours(in, ColourPair::Graphics, gf, gb);
   ScreenSetColours(in, ColourPair::Text, tf, tb);
+  // The drawing colour (DRAW's, and the default of the drawing statements)
+  // follows the new foreground.
+  PixelSetColour(in.graphics, gf);
 }
 
 void StatementPalette(Interpreter&) { Fail(ErrorCode::DeviceUnavailable); }

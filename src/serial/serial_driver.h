@@ -83,8 +83,19 @@ struct PortFile {
   uint16_t block = 0;   // the open file's block, 0: none
 };
 
+// What a program wrote to a UART's registers (INP and OUT reach them).
+struct UartRegisters {
+  uint16_t divisor = 384;
+  uint8_t interrupt_enable = 0;
+  uint8_t line_control = 0x03;
+  uint8_t modem_control = 0;
+  uint8_t scratch = 0;
+  uint8_t last_received = 0;
+};
+
 struct SerialState {
   ComPortState ports[kPortCount];
+  UartRegisters registers[kPortCount];
   PortFile files[kPortCount];
   uint16_t ring_size = 256;
   uint16_t total_size = 0;

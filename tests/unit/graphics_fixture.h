@@ -8,8 +8,11 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "core_fixture.h"
+#include "core/statement_loop.h"
+#include "core/subsystem_hooks.h"
 #include "screen/graphics.h"
 
 namespace zz::testing {
@@ -62,19 +65,46 @@ class GraphicsFixture : public CoreFixture {
   }
 
   void Run(const std::string& line) { ASSERT_EQ(Enter(line), 0) << line; }
-  // The message a direct statement ends with ("" when it succeeds).
+  // The message of the error a line of statements raises ("" when none),
+  // run without the error routine, whose message would land on the
+  // graphics screen.
   std::string Error(const std::string& line) {
-    size_t before = host->output().size();
-    EXPECT_EQ(Enter(line), 0) << line;
-    std::string out = host->output().substr(before);
-    size_t end = 0;
-    while (end < out.size() && out[end] >= ' ' && out[end] < 0x7F) ++end;
-    return out.substr(0, end);
+    core::Crunch(*in, line);
+    uint16_t stack = in->exec.stack_pointer;
+    in->exec.text_pointer = core::layout::kCrunchBuffer;
+    try {
+      for (uint8_t c = in->CurrentChar(); c != 0;) {
+        core::DispatchStatement(*in, c);
+        c = in->CurrentChar();
+        if (c == ':') {
+          c = in->NextChar();
+        } else if (c != 0) {
+          throw BasicError(ErrorCode::SyntaxError);
+        }
+      }
+    } catch (const BasicError& e) {
+      in->exec.stack_pointer = stack;
+      core::ClearTempStrings(*in);
+      switch (e.code()) {
+        case 2: return "Syntax error";
+        case 5: return "Illegal function call";
+        case 6: return "Overflow";
+        case 7: return "Out of memory";
+        case 9: return "Subscript out of range";
+        case 13: return "Type mismatch";
+        default: return "error " + std::to_string(e.code());
+      }
+    }
+    return "";
   }
-  // What PRINT shows for an expression.
+
+  // The text PRINT draws onto a graphics screen is taken away again, so
+  // that pixel checks see only what the statements under test drew.
   std::string Show(const std::string& expression) {
     size_t before = host->output().size();
+    std::vector<uint8_t> video(in->memory.Window(0xB800), in->memory.Window(0xB800) + 0x8000);
     Run("PRINT " + expression);
+    std::copy(video.begin(), video.end(), in->memory.Window(0xB800));
     std::string out = host->output().substr(before);
     while (!out.empty() && (out.back() == '\n' || out.back() == '\r' || out.back() == ' ')) out.pop_back();
     while (!out.empty() && out.front() == ' ') out.erase(out.begin());

@@ -206,6 +206,7 @@ TEST_F(VideoDriver, ColorInMediumResolutionSetsPairsAndTheAdaptersPalette) {
   screen::ScreenGetColours(*in, screen::ColourPair::Graphics, f, b);
   EXPECT_EQ(f, 2);
   EXPECT_EQ(b, 1);
+  EXPECT_EQ(in->graphics.colour, 2);  // the drawing colour follows
   // The border and palette reach the adapter even when a later value fails.
   EXPECT_EQ(Run("COLOR 4,1,9"), kIllegal);
   EXPECT_EQ(Bda(platform::bda::kCrtPalette) & 0x3F, 0x24);

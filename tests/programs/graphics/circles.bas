@@ -1,0 +1,22 @@
+10 ' Circles at aspect 1 and at the mode's own, arcs, pie slices
+20 SCREEN 2
+30 CIRCLE (8,8),7,,,,1:CIRCLE (26,8),7
+40 X0=0:Y0=0:W=36:H=17:GOSUB 1000
+50 SCREEN 1:CIRCLE (10,8),7:CIRCLE (28,8),7,2,,,2
+60 X0=0:Y0=0:W=38:H=17:GOSUB 1000
+70 ' Arcs: a pie slice with both radius lines, then the arc through 0
+80 SCREEN 2:CIRCLE (10,10),9,,-0.5,-2,1:CIRCLE (32,10),9,,2,0.5,1
+90 X0=0:Y0=0:W=43:H=21:GOSUB 1000
+100 ' Zero radius: the centre drawn eight times (exclusive-or cancels)
+110 SCREEN 1:CIRCLE (3,3),0,1:CIRCLE (6,3),0,5:PRINT POINT(3,3);POINT(6,3);POINT(0);POINT(1)
+120 ' Errors
+130 ON ERROR GOTO 200
+140 CIRCLE (160,100),50,,,7
+150 CIRCLE (160,100),50,,-6.2831855
+160 CIRCLE (160,100),-1
+170 CIRCLE (160,100),40000
+180 END
+200 PRINT "error";ERR;"in";ERL:RESUME NEXT
+1000 FOR Y=Y0 TO Y0+H-1:L$=""
+1010 FOR X=X0 TO X0+W-1:P=POINT(X,Y):L$=L$+MID$(".123",P+1,1):NEXT
+1020 PRINT L$:NEXT:PRINT:RETURN

@@ -1,0 +1,24 @@
+10 ' GET and PUT: the array's header and rows, and every action
+20 SCREEN 2:DIM A%(20)
+30 PSET (0,0):PSET (2,0):PSET (7,0):PSET (8,1)
+40 GET (0,0)-(7,0),A%:PRINT A%(0);A%(1);HEX$(A%(2))
+50 GET (0,0)-(9,1),A%:PRINT A%(0);A%(1);HEX$(A%(2));" ";HEX$(A%(3))
+60 SCREEN 1:DIM B%(20):PSET (0,0),1:PSET (1,0),2:PSET (2,0),3:PSET (3,0),3
+70 GET (0,0)-(2,0),B%:PRINT B%(0);B%(1);HEX$(B%(2))
+80 ' Each action onto a row of 3, 0, 2, 1
+90 FOR I=0 TO 4:Y=4+I*2:PSET (10,Y),3:PSET (12,Y),2:PSET (13,Y),1:NEXT
+100 PUT (10,4),B%,PSET:PUT (10,6),B%,PRESET:PUT (10,8),B%,AND:PUT (10,10),B%,OR:PUT (10,12),B%
+110 X0=9:Y0=4:W=6:H=9:GOSUB 1000
+120 ' The same PUT twice leaves the screen as it was
+130 PUT (20,20),B%:PUT (20,20),B%:PRINT POINT(20,20);POINT(21,20);POINT(22,20)
+140 ' Under a window with y upward rows go from the bottom up
+150 SCREEN 2:PSET (0,199):PSET (1,198):WINDOW (0,0)-(639,199)
+160 GET (0,0)-(1,1),A%:PRINT A%(0);A%(1);HEX$(A%(2))
+170 WINDOW:PUT (100,100),A%,PSET:PRINT POINT(100,100);POINT(101,100);POINT(100,101);POINT(101,101)
+180 ON ERROR GOTO 200
+190 DIM E%(3),S%(1):PUT (0,0),E%:GET (0,0)-(100,100),S%:PUT (636,0),A%:GET (0,0)-(640,0),A%
+195 PUT (0,0),S$:PUT (0,0),A%,FOO:END
+200 PRINT "error";ERR:RESUME NEXT
+1000 FOR Y=Y0 TO Y0+H-1:L$=""
+1010 FOR X=X0 TO X0+W-1:P=POINT(X,Y):L$=L$+MID$(".123",P+1,1):NEXT
+1020 PRINT L$:NEXT:PRINT:RETURN

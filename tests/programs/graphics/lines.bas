@@ -1,0 +1,24 @@
+10 ' Lines, boxes, styles, clipping and STEP, shown as pixel art
+20 SCREEN 2
+30 LINE (0,0)-(12,5)
+40 LINE (14,5)-(20,0)
+50 LINE (22,0)-(34,0),,,&HAAAA
+60 LINE (22,2)-(34,2),,,&HF0F0
+70 LINE (22,4)-(28,5),,B
+80 LINE (30,4)-(34,5),,BF
+90 PSET (36,0):LINE -STEP(3,3):LINE STEP(1,-3)-STEP(2,0)
+100 X0=0:Y0=0:W=42:H=6:GOSUB 1000
+110 ' Clipping at the viewport's edges, and a viewport with its own origin
+120 SCREEN 1:VIEW SCREEN (5,2)-(15,6)
+130 LINE (0,0)-(20,8),3:LINE (0,6)-(20,6),2:LINE (10,0)-(10,20),1
+140 VIEW:X0=0:Y0=0:W=20:H=9:GOSUB 1000
+150 SCREEN 2:VIEW (10,10)-(40,20),,1:PSET (0,0):LINE (2,2)-(100,2)
+160 PRINT POINT(0);POINT(1);POINT(2);POINT(3)
+170 VIEW:X0=8:Y0=8:W=34:H=14:GOSUB 1000
+180 ' Exclusive-or boxes leave their corners as they were
+190 SCREEN 1:LINE (1,1)-(6,4),7,B:LINE (8,1)-(12,4),3,B:LINE (9,2)-(11,3),255,BF
+200 X0=0:Y0=0:W=14:H=6:GOSUB 1000
+210 END
+1000 FOR Y=Y0 TO Y0+H-1:L$=""
+1010 FOR X=X0 TO X0+W-1:P=POINT(X,Y):L$=L$+MID$(".123",P+1,1):NEXT
+1020 PRINT L$:NEXT:PRINT:RETURN
