@@ -60,10 +60,6 @@ struct KeyboardState {
   bool ctrl_c_seen = false;
   bool paused = false;
 
-  // Keys from the frontend that did not fit into the BIOS buffer yet (a
-  // Break discards the ones typed before it).
-  std::deque<KeyStroke> host_keys;
-
   // Soft-key text being typed: DataArea offset of its next byte, 0 if none.
   uint16_t expansion = 0;
   // The rest of an ALT keyword being typed.
