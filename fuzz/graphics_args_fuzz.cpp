@@ -7,6 +7,7 @@
 // keeps its bytes.
 #include <cstdint>
 #include <cstring>
+#include <sstream>
 #include <string>
 
 #include "core/direct_mode.h"
@@ -29,11 +30,26 @@ void Enter(zz::Interpreter& in, const std::string& line) {
   }
 }
 
+// A line built in reading order: the bytes are taken left to right on
+// every compiler, so a kept input replays the same statements anywhere.
+struct Text {
+  std::ostringstream out;
+  template <typename T>
+  Text& operator<<(const T& v) {
+    out << v;
+    return *this;
+  }
+  operator std::string() const { return out.str(); }
+};
+
 class Bytes {
  public:
   Bytes(const uint8_t* data, size_t size) : data_(data), size_(size) {}
   uint8_t Byte() { return pos_ < size_ ? data_[pos_++] : 0; }
-  int Word() { return static_cast<int16_t>(Byte() | (Byte() << 8)); }
+  int Word() {
+    int low = Byte();
+    return static_cast<int16_t>(low | (Byte() << 8));
+  }
   std::string Int() { return std::to_string(Word()); }
   // A number with a fraction and an exponent, as text.
   std::string Real() {
@@ -74,15 +90,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int elements = b.Byte() % 64;
   Enter(in, "DIM A%(" + std::to_string(elements) + "),G%(7)");
   for (int i = 0; i <= 7; ++i) Enter(in, "G%(" + std::to_string(i) + ")=" + std::to_string(0x1234 + i));
-  if (setup & 0x04) Enter(in, "VIEW " + b.Maybe("SCREEN ") + "(" + b.Int() + "," + b.Int() + ")-(" + b.Int() + "," + b.Int() + ")," + b.Maybe(b.Int()) + "," + b.Maybe(b.Int()));
-  if (setup & 0x08) Enter(in, "WINDOW " + b.Maybe("SCREEN ") + "(" + b.Real() + "," + b.Real() + ")-(" + b.Real() + "," + b.Real() + ")");
-  Enter(in, "CIRCLE " + b.Maybe("STEP") + "(" + b.Int() + "," + b.Int() + ")," + b.Real() + "," + b.Maybe(b.Int()) + "," +
-                b.Maybe(b.Real()) + "," + b.Maybe(b.Real()) + "," + b.Real());
-  Enter(in, "LINE (" + b.Int() + "," + b.Int() + ")-(" + b.Int() + "," + b.Int() + ")," + b.Maybe(b.Int()) + "," +
+  if (setup & 0x04) Enter(in, Text() << "VIEW " << b.Maybe("SCREEN ") << "(" << b.Int() << "," << b.Int() << ")-(" << b.Int() << "," << b.Int() << ")," << b.Maybe(b.Int()) << "," << b.Maybe(b.Int()));
+  if (setup & 0x08) Enter(in, Text() << "WINDOW " << b.Maybe("SCREEN ") << "(" << b.Real() << "," << b.Real() << ")-(" << b.Real() << "," << b.Real() << ")");
+  Enter(in, Text() << "CIRCLE " << b.Maybe("STEP") << "(" << b.Int() << "," << b.Int() << ")," << b.Real() << "," << b.Maybe(b.Int()) << "," <<
+                b.Maybe(b.Real()) << "," << b.Maybe(b.Real()) << "," << b.Real());
+  Enter(in, Text() << "LINE (" << b.Int() << "," << b.Int() << ")-(" << b.Int() << "," << b.Int() << ")," << b.Maybe(b.Int()) << "," <<
                 b.Maybe(b.Byte() & 1 ? "B" : "BF"));
   std::string paint = b.Byte() & 1 ? b.Str() : b.Int();
-  Enter(in, "PAINT (" + b.Int() + "," + b.Int() + ")," + paint + "," + b.Maybe(b.Int()) + "," + b.Maybe(b.Str()));
-  Enter(in, "GET (" + b.Int() + "," + b.Int() + ")-" + b.Maybe("STEP") + "(" + b.Int() + "," + b.Int() + "),A%");
+  Enter(in, Text() << "PAINT (" << b.Int() << "," << b.Int() << ")," << paint << "," << b.Maybe(b.Int()) << "," << b.Maybe(b.Str()));
+  Enter(in, Text() << "GET (" << b.Int() << "," << b.Int() << ")-" << b.Maybe("STEP") << "(" << b.Int() << "," << b.Int() << "),A%");
   // A header of any size, as POKE could leave it (when A% has room for
   // one: its storage is 2 bytes an element).
   uint16_t storage = ArrayStorage(in, "A%(0)");
@@ -93,8 +109,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     in.data[static_cast<uint16_t>(storage + 3)] = b.Byte();
   }
   static const char* const kActions[] = {"", ",PSET", ",PRESET", ",AND", ",OR", ",XOR", ",", ",FOO"};
-  Enter(in, "PUT (" + b.Int() + "," + b.Int() + "),A%" + kActions[b.Byte() % 8]);
-  Enter(in, "PRINT POINT(" + b.Int() + "," + b.Int() + ");PMAP(" + b.Real() + "," + std::to_string(b.Byte() % 5) + ")");
+  Enter(in, Text() << "PUT (" << b.Int() << "," << b.Int() << "),A%" << kActions[b.Byte() % 8]);
+  Enter(in, Text() << "PRINT POINT(" << b.Int() << "," << b.Int() << ");PMAP(" << b.Real() << "," << std::to_string(b.Byte() % 5) << ")");
   uint16_t guard = ArrayStorage(in, "G%(0)");
   for (int i = 0; i <= 7; ++i) Check(in.ReadWord(static_cast<uint16_t>(guard + 2 * i)) == 0x1234 + i);
   Check(in.ArrayStart() <= in.ArrayEnd() && in.ArrayEnd() <= in.StringBottom());

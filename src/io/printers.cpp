@@ -5,6 +5,7 @@
 #include "core/error_codes.h"
 #include "core/evaluator.h"
 #include "core/interpreter.h"
+#include "io/device_blocks.h"
 #include "io/fcb.h"
 #include "io/file_safety.h"
 #include "io/file_table.h"
@@ -16,7 +17,6 @@ namespace {
 
 constexpr uint8_t kCarriageReturn = 13;
 constexpr uint8_t kLineFeed = 10;
-constexpr uint8_t kBackspace = 8;
 
 int PrinterOfBlock(Interpreter& in, uint16_t block) {
   if (block == 0) return 0;
@@ -43,13 +43,7 @@ void RaiseStatus(uint8_t status) {
 // again, so CR and CR LF both end a line once.
 void SendCounted(Interpreter& in, int printer, uint8_t c, bool random_unlimited) {
   PrinterRecord& p = in.printers.lpt[printer];
-  if (c >= 32) {
-    ++p.column;
-  } else if (c == kCarriageReturn) {
-    p.column = 0;
-  } else if (c == kBackspace && p.column > 0) {
-    --p.column;
-  }
+  AdvanceColumn(p.column, c);
   bool after_cr = p.last_was_carriage_return;
   p.last_was_carriage_return = c == kCarriageReturn;
   uint8_t status = 0;
@@ -112,26 +106,10 @@ uint16_t PrinterOpen(Interpreter& in, const OpenRequest& request) {
     }
     binary = true;
   }
-  uint16_t length = 0;
-  if (mode == kModeRandom) {
-    length = request.record_length != 0 ? request.record_length : fcb::kBufferSize;
-    uint16_t max = MaxRecordLength(in);
-    if (length > 0x7FFF || (max != 0 && length > max)) Fail(ErrorCode::IllegalFunctionCall);
-  }
-  uint16_t size = mode == kModeRandom ? static_cast<uint16_t>(fcb::kDiskBlockSize + length)
-                                      : fcb::kDeviceBlockSize;
-  uint16_t block = AllocateBlock(in, request.file_number, size);
   int printer = request.device_number < 0 ? -request.device_number - kFirstPrinterDevice : 0;
   PrinterRecord& p = in.printers.lpt[printer];
-  InitialiseBlock(in, block, request.device_number, p.width, p.column);
-  Fcb f(in, block);
-  if (binary) f.Byte(fcb::kBinary) = 1;
-  if (mode == kModeRandom) {
-    f.SetWord(fcb::kRecordLength, length);
-    f.SetWord(fcb::kRandomRecordLength, length);
-  }
-  f.Byte(fcb::kMode) = mode;
-  FinishOpen(in, block);
+  uint16_t block = AllocateDeviceBlock(in, request, mode, p.width, p.column);
+  CompleteDeviceOpen(in, block, mode, binary);
   return block;
 }
 

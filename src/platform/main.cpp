@@ -24,6 +24,7 @@
 #endif
 #include "sound_events/sound_engine.h"
 #include "platform/host_serial.h"
+#include "serial/serial_driver.h"
 
 namespace {
 
@@ -45,7 +46,8 @@ constexpr const char* kHelpText =
     "Interpreter options (values decimal, &H hexadecimal or &O octal):\n"
     "  -S:n          record size of random files (default 128)\n"
     "  -F:n          number of files (default 3)\n"
-    "  -C:n          size of each serial receive buffer\n"
+    "  -C:n          total size of the serial receive buffers, shared by the\n"
+    "                mapped ports (default 256 bytes for each)\n"
     "  -I            allocate the file table before the program\n"
     "  -M:n[,m]      highest data-area address n; m paragraphs of data area\n"
     "  -D            double-precision transcendental functions\n"
@@ -323,6 +325,11 @@ int main(int argc, char** argv) {
   zz::platform::StartPacing(*interpreter, speed);
   audio.device = host.OutputIsTerminal();
   if (std::string error; !zz::sound_events::ConfigureAudio(*interpreter, audio, error)) return Usage(error);
+  // The serial lines say where they are before a frontend takes the terminal.
+  if (std::string error; !zz::serial::StartSerialLines(*interpreter, error)) {
+    std::fprintf(stderr, "zezizav: %s\n", error.c_str());
+    return 1;
+  }
   zz::io::InstallFileSafety(*interpreter);
   // The frontend comes after the file layer's signal handlers, which then
   // give the display back too.

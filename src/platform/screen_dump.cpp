@@ -16,14 +16,9 @@ namespace {
 
 constexpr int kRows = 25;
 
-uint16_t BdaWord(const AddressSpace& m, uint16_t offset) {
-  return static_cast<uint16_t>(m.Read(kBiosDataSegment, offset) |
-                               (m.Read(kBiosDataSegment, static_cast<uint16_t>(offset + 1)) << 8));
-}
-
 // The character and attribute of a text cell of the displayed page.
 uint16_t TextCell(const AddressSpace& m, const VideoModeInfo& info, int row, int column) {
-  uint32_t at = (BdaWord(m, bda::kPageStart) + (row * info.columns + column) * 2u) & 0x3FFF;
+  uint32_t at = (BiosDataWord(m, bda::kPageStart) + (row * info.columns + column) * 2u) & 0x3FFF;
   const uint8_t* video = m.Window(kColourVideoSegment);
   return static_cast<uint16_t>(video[at] | (video[at + 1] << 8));
 }

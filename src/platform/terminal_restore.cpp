@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 
 namespace zz::platform {
@@ -36,6 +37,8 @@ extern "C" void OnCrashSignal(int sig, siginfo_t* info, void*) {
 void InstallCrashHandlers() {
   if (g_handlers_installed) return;
   g_handlers_installed = true;
+  // An exit from deep inside (a library giving up) gets the same.
+  std::atexit(EmergencyRestoreTerminal);
   for (size_t i = 0; i < sizeof kCrashSignals / sizeof kCrashSignals[0]; ++i) {
     struct sigaction action {};
     action.sa_sigaction = OnCrashSignal;

@@ -63,6 +63,8 @@ constexpr uint8_t kBrailleDots[2][4] = {{0x01, 0x02, 0x04, 0x40}, {0x08, 0x10, 0
 }  // namespace
 
 ColourDepth ColourDepthFor(int colours) {
+  // Past 256 a terminal takes colours as 24-bit RGB values.
+  if (colours > 256) return ColourDepth::kDirect;
   if (colours >= 256) return ColourDepth::k256;
   if (colours >= 16) return ColourDepth::k16;
   if (colours >= 8) return ColourDepth::k8;
@@ -253,7 +255,15 @@ short TerminalScreen::PairFor(uint8_t foreground, uint8_t background) {
   short& pair = pairs_[foreground][background];
   if (pair != 0 || next_pair_ >= COLOR_PAIRS) return pair;
   int fg, bg;
+  auto rgb = [](uint8_t c) {
+    const Rgb& x = kCgaColours[c & 15];
+    return (x.r << 16) | (x.g << 8) | x.b;
+  };
   switch (depth_) {
+    case ColourDepth::kDirect:
+      fg = rgb(foreground);
+      bg = rgb(background);
+      break;
     case ColourDepth::k256:
       fg = Xterm256Colour(foreground);
       bg = Xterm256Colour(background);
@@ -267,7 +277,7 @@ short TerminalScreen::PairFor(uint8_t foreground, uint8_t background) {
       bg = kAnsiOfCga[background & 7];
       break;
   }
-  if (init_pair(static_cast<short>(next_pair_), static_cast<short>(fg), static_cast<short>(bg)) == OK) {
+  if (init_extended_pair(next_pair_, fg, bg) == OK) {
     pair = static_cast<short>(next_pair_++);
   }
   return pair;

@@ -19,8 +19,8 @@ struct _win_st;  // ncurses' WINDOW
 
 namespace zz::platform {
 
-// How many colours the terminal shows.
-enum class ColourDepth { kMonochrome, k8, k16, k256 };
+// How many colours the terminal shows; kDirect: any RGB value.
+enum class ColourDepth { kMonochrome, k8, k16, k256, kDirect };
 
 // ColourDepth from ncurses' COLORS after start_color (or -1 without colour).
 ColourDepth ColourDepthFor(int colours);

@@ -15,6 +15,12 @@ namespace zz::screen {
 void GraphicsReset(Interpreter& in);
 // The same, keeping the WINDOW setting (CLS 0).
 void GraphicsResetKeepWindow(Interpreter& in);
+// For CLS: whether VIEW has set a viewport (in a graphics mode); the
+// viewport filled with the graphics background (CLS 1); the last point
+// back to the centre of the screen (CLS without a viewport).
+bool GraphicsViewportSet(const Interpreter& in);
+void GraphicsClearViewport(Interpreter& in);
+void GraphicsCentreLastPoint(Interpreter& in);
 
 void StatementPset(Interpreter& in);
 void StatementPreset(Interpreter& in);

@@ -1,6 +1,7 @@
 #include "screen/graphics_paint.h"
 
 #include <cstring>
+#include <unordered_set>
 
 #include "console/keyboard.h"
 #include "core/errors.h"
@@ -47,6 +48,7 @@ class Fill {
     std::memcpy(tile_, tile, rows);
     tile_rows_ = rows;
     background_ = background;
+    for (int i = 0; i < rows; ++i) has_background_rows_ |= tile[i] == background;
   }
 
   void Run(int x, int y) {
@@ -140,6 +142,15 @@ class Fill {
   void Process(Span span) {
     bool up = span.direction == kUp;
     if (up ? span.y <= g_.top : span.y >= g_.bottom) return;
+    // A span on a background row is queued whether or not it paints
+    // anything, so two such rows can hand the same spans to each other
+    // for ever: with background rows in the tile, a span already taken is
+    // not taken again, which ends the fill with the same picture.
+    if (has_background_rows_) {
+      uint64_t key = (uint64_t{static_cast<uint16_t>(span.x)} << 40) | (uint64_t{static_cast<uint16_t>(span.y)} << 24) |
+                     (uint64_t{static_cast<uint16_t>(span.width)} << 8) | span.direction;
+      if (!background_spans_.insert(key).second) return;
+    }
     uint8_t t = span.tile_row;
     if (tile_rows_ != 0) {
       t = up ? static_cast<uint8_t>(t == 0 ? tile_rows_ - 1 : t - 1)
@@ -217,6 +228,8 @@ class Fill {
   uint8_t border_;
   uint8_t pattern_ = 0;
   uint8_t tile_[64] = {};
+  bool has_background_rows_ = false;
+  std::unordered_set<uint64_t> background_spans_;
   int tile_rows_ = 0;
   uint8_t background_ = 0;
   bool background_row_ = false;

@@ -5,6 +5,7 @@
 #include "core/errors.h"
 #include "core/evaluator.h"
 #include "core/interpreter.h"
+#include "screen/graphics.h"
 #include "screen/graphics_coords.h"
 #include "screen/graphics_lines.h"
 
@@ -31,6 +32,24 @@ void OrderAxis(int16_t& low, int16_t& high, uint16_t max) {
 }
 
 }  // namespace
+
+bool GraphicsViewportSet(const Interpreter& in) { return in.screen.mode != 0 && in.graphics.view_set; }
+
+void GraphicsClearViewport(Interpreter& in) {
+  if (!GraphicsViewportSet(in)) return;
+  RequireGraphics(in);
+  GraphicsState& g = in.graphics;
+  uint8_t colour = g.colour;
+  PixelSetColour(g, in.screen.graphics_background);
+  FillBox(in, g.left, g.top, g.right, g.bottom);
+  PixelSetColour(g, colour);
+}
+
+void GraphicsCentreLastPoint(Interpreter& in) {
+  GraphicsState& g = in.graphics;
+  g.lx = static_cast<int16_t>((in.screen.max_x + 1) / 2);
+  g.ly = static_cast<int16_t>((in.screen.max_y + 1) / 2);
+}
 
 void StatementViewGraphics(Interpreter& in) {
   GraphicsState& g = in.graphics;

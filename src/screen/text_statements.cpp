@@ -1,9 +1,12 @@
 #include "screen/text_statements.h"
 
+#include "screen/graphics.h"
+
 #include "console/console.h"
 #include "core/errors.h"
 #include "core/evaluator.h"
 #include "core/interpreter.h"
+#include "screen/graphics.h"
 #include "screen/graphics_view.h"
 #include "screen/key_line.h"
 #include "screen/text_cursor.h"
@@ -76,19 +79,22 @@ void StatementCls(Interpreter& in) {
   int n = -1;
   ByteArguments(in, &n, 1);
   if (n > 2) Fail(ErrorCode::IllegalFunctionCall);
-  // Without an argument the text window is cleared; a graphics viewport
-  // of VIEW is the graphics layer's to clear with CLS 1.
-  if (n < 0) n = 2;
+  // Without an argument: the graphics viewport when VIEW has set one,
+  // else the text window.
+  bool omitted = n < 0;
+  if (omitted) n = GraphicsViewportSet(in) ? 1 : 2;
   RemoveGraphicsCursor(in);
   if (n == 1) {
-    ScreenClear(in, 1);
+    GraphicsClearViewport(in);
     return;
   }
   if (n == 0) {
     ScreenClear(in, 0);
     console::ResetLineTable(in, false);
+    if (ScreenIsGraphics(in)) GraphicsResetKeepWindow(in);
   } else {
     console::ClearWindow(in);
+    if (omitted && ScreenIsGraphics(in)) GraphicsCentreLastPoint(in);
   }
   KeyLineShow(in);
   console::SetCursor(in, in.console.top, in.console.left);

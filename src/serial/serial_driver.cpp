@@ -167,22 +167,33 @@ void FlushConsole(Interpreter& in) { in.host.Flush(); }
 
 }  // namespace
 
+bool StartSerialLines(Interpreter& in, std::string& error) {
+  SerialState& s = in.serial;
+  if (s.lines_started) return true;
+  s.lines_started = true;
+  bool ok = true;
+  for (int i = 0; i < kPortCount; ++i) {
+    const std::string& target = in.setup.serial_targets[i];
+    if (target.empty()) continue;
+    auto line = std::make_unique<platform::HostSerialLine>();
+    std::string note;
+    std::string name = "COM" + std::to_string(i + 1) + ": ";
+    if (line->Start(target, &in.event_flag, platform::kWakeSerial, note)) {
+      std::fprintf(stderr, "zezizav: %s%s\n", name.c_str(), note.c_str());
+      s.lines[i] = std::move(line);
+    } else if (ok) {
+      ok = false;
+      error = name + note;
+    }
+  }
+  return ok;
+}
+
 void SerialInit(Interpreter& in) {
   SerialState& s = in.serial;
   for (ComPortState& p : s.ports) p = ComPortState{};
   for (PortFile& f : s.files) f = PortFile{};
-  if (!s.lines_started) {
-    s.lines_started = true;
-    for (int i = 0; i < kPortCount; ++i) {
-      const std::string& target = in.setup.serial_targets[i];
-      if (target.empty()) continue;
-      auto line = std::make_unique<platform::HostSerialLine>();
-      std::string note;
-      bool ok = line->Start(target, &in.event_flag, platform::kWakeSerial, note);
-      std::fprintf(stderr, "zezizav: COM%d: %s\n", i + 1, note.c_str());
-      if (ok) s.lines[i] = std::move(line);
-    }
-  }
+  if (std::string error; !StartSerialLines(in, error)) std::fprintf(stderr, "zezizav: %s\n", error.c_str());
   uint16_t addresses[kPortCount] = {};
   for (int i = 0; i < kPortCount; ++i) addresses[i] = s.lines[i] ? kPortAddresses[i] : 0;
   platform::BiosSetSerialPorts(in.memory, addresses);

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "platform/host_serial.h"
 
@@ -106,9 +107,16 @@ struct SerialState {
   bool lines_started = false;
 };
 
-// Start-up, once the options are known: the host lines are started (their
-// notes go to standard error), the BIOS port table and equipment word show
-// the mapped ports, and the buffer is sized by /C: and placed.
+// The host lines the setup maps, started once per interpreter; what the
+// user must know (a pty's name, a listening port) goes to standard error.
+// False with `error` when one cannot be started; the ports started so far
+// stay. The host entry calls it before a frontend takes the terminal.
+bool StartSerialLines(Interpreter& in, std::string& error);
+
+// Start-up, once the options are known: the host lines are started if
+// they are not yet (a failure is reported and leaves the port unmapped),
+// the BIOS port table and equipment word show the mapped ports, and the
+// buffer is sized by /C: and placed.
 void SerialInit(Interpreter& in);
 
 uint8_t ComOpen(Interpreter& in, const PortRecord& record);

@@ -125,5 +125,22 @@ TEST_F(GraphicsFixture, PaintQueueLivesInFreeMemory) {
   EXPECT_EQ(Pixel(319, 150), 0);
 }
 
+TEST_F(GraphicsFixture, TileWithTwoBackgroundRowsEndsAroundText) {
+  Mode(2);
+  // A message on the screen gives the fill many small borders; two
+  // background rows of the tile then pass spans to each other.
+  Enter("CIRCLE (58,26992),-1");
+  std::string tile = "CHR$(1)+CHR$(0)+CHR$(228)+CHR$(208)+CHR$(214)+CHR$(164)+CHR$(134)+CHR$(22)+CHR$(153)";
+  tile += "+CHR$(37)+CHR$(16)+CHR$(207)+CHR$(188)+CHR$(99)+CHR$(13)+CHR$(0)+CHR$(0)";
+  Run("PAINT (0,100)," + tile + ",,");
+  // Rows 100 and 101 are tile rows 15 and 16, the background rows.
+  EXPECT_EQ(Pixel(7, 100), 0);
+  EXPECT_EQ(Pixel(7, 102), 1);  // tile row 0: 01h
+  EXPECT_EQ(Pixel(6, 102), 0);
+  EXPECT_EQ(Pixel(2, 105), 0);  // tile row 3: D0h = 11010000
+  EXPECT_EQ(Pixel(3, 105), 1);
+  EXPECT_EQ(Pixel(3, 190), 1);  // the fill went on below
+}
+
 }  // namespace
 }  // namespace zz::testing

@@ -13,7 +13,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <regex>
 #include <string>
 #include <thread>
 
@@ -79,10 +78,11 @@ class TcpLine : public ::testing::Test {
     setup.serial_targets[0] = "listen:0";
     session_.Start(std::move(setup), {}, tail);
     ASSERT_TRUE(session_.ReadUntil("\n")) << session_.transcript();
-    std::smatch m;
-    std::regex pattern("COM1: is listening on 127\\.0\\.0\\.1:([0-9]+)");
-    ASSERT_TRUE(std::regex_search(session_.transcript(), m, pattern)) << session_.transcript();
-    port_ = std::stoi(m[1]);
+    const std::string key = "COM1: is listening on 127.0.0.1:";
+    size_t at = session_.transcript().find(key);
+    ASSERT_NE(at, std::string::npos) << session_.transcript();
+    port_ = std::atoi(session_.transcript().c_str() + at + key.size());
+    ASSERT_GT(port_, 0) << session_.transcript();
   }
   void Connect() {
     peer_ = ConnectLoopback(port_);

@@ -108,6 +108,30 @@ TEST_F(TerminalScreenTest, NearestXtermColoursAvoidTheThemeColours) {
   for (uint8_t c = 0; c < 16; ++c) EXPECT_GE(Xterm256Colour(c), 16);
 }
 
+// A terminal that takes 24-bit colours gets the adapter's exactly.
+class DirectColourScreenTest : public TerminalScreenTest {
+ protected:
+  const char* TerminalName() const override { return "xterm-direct"; }
+};
+
+TEST_F(DirectColourScreenTest, ColoursAreTheAdaptersRgb) {
+  ASSERT_EQ(ColourDepthFor(COLORS), ColourDepth::kDirect);
+  Poke(0, 0, 'Y', 0x1E);
+  TerminalScreen screen(stdscr, ColourDepth::kDirect);
+  screen.Draw(memory_, true);
+  cchar_t cc;
+  ASSERT_EQ(mvwin_wch(stdscr, 0, 0, &cc), OK);
+  wchar_t text[CCHARW_MAX + 1] = {};
+  attr_t attrs;
+  short pair_short;
+  int pair = 0;
+  getcchar(&cc, text, &attrs, &pair_short, &pair);
+  int fg = -1, bg = -1;
+  ASSERT_EQ(extended_pair_content(pair != 0 ? pair : pair_short, &fg, &bg), OK);
+  EXPECT_EQ(fg, 0xFFFF55);
+  EXPECT_EQ(bg, 0x0000AA);
+}
+
 TEST_F(TerminalScreenTest, FewerColoursUseTheBasicOnesBoldAndReverse) {
   Poke(0, 0, 'Y', 0x1E);
   Poke(0, 1, 'K', 0x70);

@@ -129,6 +129,20 @@ TEST_F(VideoDriver, ScreenPagesInText) {
   EXPECT_EQ(S().visual_page, 0);
 }
 
+TEST_F(VideoDriver, ScreenWithoutModeAndABurstOf2OrMoreDrivesThePointingDevice) {
+  Write(2, 1, "KEEP");
+  ASSERT_EQ(Run("SCREEN ,&HFF,7"), 0);
+  EXPECT_EQ(in->events.pointer.mode, 1);
+  EXPECT_EQ(in->events.pointer.parameter, 7);
+  ASSERT_EQ(Run("SCREEN ,&HFD"), 0);
+  EXPECT_EQ(in->events.pointer.mode, 0);
+  EXPECT_EQ(S().burst, 1);  // the screen is not touched
+  EXPECT_EQ(S().mode, 0);
+  EXPECT_EQ(Read(2, 1, 4), "KEEP");
+  EXPECT_EQ(Run("SCREEN 0,2"), 0);  // with a mode it is the burst flag
+  EXPECT_EQ(S().burst, 2);
+}
+
 TEST_F(VideoDriver, ArgumentErrorsLeaveTheStateAsItWas) {
   struct Case {
     const char* statement;

@@ -1,0 +1,8 @@
+10 ' CLS with a graphics viewport: CLS alone clears the viewport, CLS 0
+20 ' the whole screen and the viewport, keeping the WINDOW
+30 SCREEN 2:LINE (0,0)-(639,199),1,BF:VIEW (10,10)-(20,20),1
+40 CLS:PRINT POINT(5,5);POINT(0,0);POINT(-5,-5);POINT(0);POINT(1)
+50 WINDOW (0,0)-(10,10):PSET (10,10):CLS 0
+60 PRINT POINT(0);POINT(1);PMAP(10,0);PMAP(0,1);POINT(300,100)
+70 WINDOW:PSET (0,0):PRINT POINT(0,0)
+80 VIEW:CLS 2:PRINT POINT(0);POINT(1)
