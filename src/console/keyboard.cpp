@@ -276,24 +276,12 @@ void PollFrontend(Interpreter& in, bool now) {
   fe.Refresh(in.memory, now);
   std::vector<platform::HostKey> keys;
   fe.TakeKeys(keys);
-  KeyboardState& kb = in.keyboard;
   for (const platform::HostKey& k : keys) {
-    if (k.ctrl_break) {
-      // Break is taken at once and throws away what was typed ahead.
-      kb.frontend_keys.clear();
-      KeyboardInterrupt(in, KeyStroke{k.ascii, k.scan, KeyStroke::kBreak, k.shift});
-    } else {
-      kb.frontend_keys.push_back(k);
-    }
-  }
-  // Keys go to the keyboard only while the buffer has room, so none is lost.
-  while (!kb.frontend_keys.empty() && !platform::KeyboardBufferFull(in.memory)) {
-    platform::HostKey k = kb.frontend_keys.front();
-    kb.frontend_keys.pop_front();
     KeyStroke stroke{k.ascii, k.scan, 0, k.shift};
     if (k.pause) stroke.flags |= KeyStroke::kPause;
     if (k.ctrl_break) {
       // Break comes at once and discards what was typed ahead.
+      stroke.flags |= KeyStroke::kBreak;
       kb.host_keys.clear();
       KeyboardInterrupt(in, stroke);
       continue;
@@ -310,7 +298,7 @@ void PollFrontend(Interpreter& in, bool now) {
     KeyboardInterrupt(in, stroke);
   }
   // More to deliver: poll again soon.
-  if (!kb.frontend_keys.empty()) in.event_flag.fetch_or(platform::kWakeFrontend, std::memory_order_relaxed);
+  if (!kb.host_keys.empty()) in.event_flag.fetch_or(platform::kWakeFrontend, std::memory_order_relaxed);
   if (fe.CloseRequested()) core::EndAsSystem(in);
 }
 

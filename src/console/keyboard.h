@@ -76,9 +76,6 @@ struct KeyboardState {
   int pending_raw_byte = -1;
   // Redirected standard input: the byte after a lone carriage return.
   int held_input_byte = -1;
-  // Keys the frontend delivered that the BIOS buffer had no room for yet: a
-  // terminal hands over a pasted text at once, faster than anyone types.
-  std::deque<platform::HostKey> frontend_keys;
 };
 
 // Parses a key script: plain text (UTF-8, typed as code page 437), a line end
