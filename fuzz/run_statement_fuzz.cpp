@@ -37,6 +37,18 @@ bool StaysInScratch(const uint8_t* data, size_t size) {
   return true;
 }
 
+// POKE and machine code may rewrite the DataArea's own pointers, as on the
+// real machine; such a run must still not crash, but its tables need not
+// stay in order.
+bool MayRewriteMemory(const uint8_t* data, size_t size) {
+  std::string upper;
+  for (size_t i = 0; i < size; ++i) upper += static_cast<char>(data[i] >= 'a' && data[i] <= 'z' ? data[i] - 32 : data[i]);
+  for (const char* word : {"POKE", "CALL", "USR", "BLOAD"}) {
+    if (upper.find(word) != std::string::npos) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -67,7 +79,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (zz::console::ParseKeyScript(script, setup.key_script)) std::abort();
   zz::platform::MemoryHostIo host;
   zz::Interpreter in(host, setup);
+  // A routine that runs away stops soon, keeping the runs short.
+  in.machine.instruction_limit = 1'000'000;
   in.Run(std::string_view());
+  if (MayRewriteMemory(data, size)) return 0;
 
   namespace layout = zz::core::layout;
   Check(in.TextStart() + 2 <= in.VariableStart());

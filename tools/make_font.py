@@ -106,20 +106,35 @@ def load_fonts(paths, height):
     return fonts
 
 
+def halve(tall):
+    """An 8x16 glyph in 8 rows, each pair of rows merged."""
+    return bytes(tall[2 * i] | tall[2 * i + 1] for i in range(8))
+
+
+def unreliable_in_8x8(ch):
+    """The console package's 8x8 fonts draw the Greek letters of the code
+    page with other characters' glyphs (a box corner for Gamma, the
+    identity sign for pi): those come from the 8x16 fonts."""
+    return 0x370 <= ord(ch) <= 0x3FF
+
+
 def glyph_table(chars, paths, height, taller=None):
-    """Each byte's glyph; where the fonts lack one, the glyph of the `taller`
-    fonts (8x16) halved in height, two rows merged into one."""
+    """Each byte's glyph from the first font that has it; for the 8x8 cells
+    (`taller`: the 8x16 fonts) the glyphs the 8x8 fonts lack or draw wrongly
+    are the 8x16 ones halved."""
     fonts = load_fonts(paths, height)
     rows = []
     for code, ch in enumerate(chars):
         if code == 0 or code == 0xFF:
             rows.append(bytes(height))  # blank cells, as the adapter has them
             continue
-        glyph = find_glyph(fonts, ch)
+        glyph = None
+        if taller is None or not unreliable_in_8x8(ch):
+            glyph = find_glyph(fonts, ch)
         if glyph is None and taller is not None:
             tall = find_glyph(taller, ch)
             if tall is not None:
-                glyph = bytes(tall[2 * i] | tall[2 * i + 1] for i in range(height))
+                glyph = halve(tall)
         if glyph is None:
             fail("no glyph for U+%04X (byte %02Xh) in %s" % (ord(ch), code, paths))
         rows.append(glyph[:height])

@@ -9,6 +9,7 @@
 #include "core/interpreter.h"
 #include "platform/bios.h"
 #include "screen/key_line.h"
+#include "screen/text_cursor.h"
 #include "screen/video_driver.h"
 
 namespace zz::console {
@@ -314,6 +315,7 @@ void ConsoleInit(Interpreter& in) {
 
 void ConsolePutChar(Interpreter& in, uint8_t c) {
   ConsoleState& s = in.console;
+  if (in.text_cursor.drawn) screen::RemoveGraphicsCursor(in);
   ++s.output_depth;
   if (s.raw_display) {
     Show(in, c == 13 ? 0x1B : c);

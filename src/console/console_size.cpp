@@ -8,6 +8,8 @@ namespace zz::console {
 
 void ConsoleSetSize(Interpreter& in, int width, int rows) {
   ConsoleState& s = in.console;
+  // The mode set cleared the screen, a graphics cursor with it.
+  in.text_cursor.drawn = false;
   SetScreenSize(in, width, rows);
   s.cursor_row = s.top;
   s.cursor_column = s.left;

@@ -5,6 +5,7 @@
 #include "core/evaluator.h"
 #include "core/interpreter.h"
 #include "core/run_control.h"
+#include "screen/text_cursor.h"
 #include "vars/string_space.h"
 
 namespace zz::console {
@@ -53,6 +54,7 @@ void FunctionInkey(Interpreter& in) {
 
 uint8_t ReadConsoleCharacter(Interpreter& in) {
   for (;;) {
+    screen::ShowProgramCursor(in);
     Key key = WaitForKey(in);
     if (key.prefix == 0) {
       if (key.code == 3 && !in.input_redirected) {
@@ -75,7 +77,9 @@ int ReadKeyboardFileCharacter(Interpreter& in) {
     return b;
   }
   for (;;) {
+    screen::ShowEditingCursor(in);
     Key key = WaitForKey(in);
+    screen::ShowProgramCursor(in);
     if (key.prefix == 0) return key.code == kCtrlZ ? -1 : key.code;
     if (IsFunctionKeyWithoutText(key)) continue;
     kb.pending_raw_byte = key.code;

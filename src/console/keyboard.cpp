@@ -11,6 +11,7 @@
 #include "platform/bios.h"
 #include "platform/frontend.h"
 #include "platform/host_io.h"
+#include "sound_events/sound_engine.h"
 #include "sound_events/trap_keys.h"
 
 namespace zz::console {
@@ -176,6 +177,18 @@ bool ScriptRemaining(const Interpreter& in) {
   return in.keyboard.script_pos < in.keyboard.script.size();
 }
 
+// One more key fits: the buffer keeps one of its 16 slots free.
+bool BufferHasRoom(const Interpreter& in) {
+  auto word = [&in](uint16_t offset) {
+    return static_cast<uint16_t>(in.memory.Read(platform::kBiosDataSegment, offset) |
+                                 (in.memory.Read(platform::kBiosDataSegment, static_cast<uint16_t>(offset + 1)) << 8));
+  };
+  uint16_t head = word(platform::bda::kKeyHead), tail = word(platform::bda::kKeyTail);
+  uint16_t next = static_cast<uint16_t>(tail + 2);
+  if (next >= platform::bda::kKeyBufferEnd) next = platform::bda::kKeyBuffer;
+  return next != head;
+}
+
 bool BufferEmpty(const Interpreter& in) {
   uint8_t ascii, scan;
   return !platform::KeyboardBufferPeek(in.memory, ascii, scan);
@@ -259,29 +272,33 @@ std::string_view AltKeyword(char letter) {
 // `now`), and the keys typed there arrive as from the keyboard hardware.
 void PollFrontend(Interpreter& in, bool now) {
   platform::Frontend& fe = *in.frontend;
+  KeyboardState& kb = in.keyboard;
   fe.Refresh(in.memory, now);
   std::vector<platform::HostKey> keys;
   fe.TakeKeys(keys);
-  KeyboardState& kb = in.keyboard;
   for (const platform::HostKey& k : keys) {
-    if (k.ctrl_break) {
-      // Break is taken at once and throws away what was typed ahead.
-      kb.frontend_keys.clear();
-      KeyboardInterrupt(in, KeyStroke{k.ascii, k.scan, KeyStroke::kBreak, k.shift});
-    } else {
-      kb.frontend_keys.push_back(k);
-    }
-  }
-  // Keys go to the keyboard only while the buffer has room, so none is lost.
-  while (!kb.frontend_keys.empty() && !platform::KeyboardBufferFull(in.memory)) {
-    platform::HostKey k = kb.frontend_keys.front();
-    kb.frontend_keys.pop_front();
     KeyStroke stroke{k.ascii, k.scan, 0, k.shift};
     if (k.pause) stroke.flags |= KeyStroke::kPause;
+    if (k.ctrl_break) {
+      // Break comes at once and discards what was typed ahead.
+      stroke.flags |= KeyStroke::kBreak;
+      kb.host_keys.clear();
+      KeyboardInterrupt(in, stroke);
+      continue;
+    }
+    kb.host_keys.push_back(stroke);
+  }
+  // A paste or fast typing can bring more keys than the BIOS buffer holds:
+  // they wait here and go in as it makes room.
+  while (!kb.host_keys.empty()) {
+    // Keys typed after a Break wait until it has been dealt with.
+    if (kb.break_occurred || !BufferHasRoom(in)) break;
+    KeyStroke stroke = kb.host_keys.front();
+    kb.host_keys.pop_front();
     KeyboardInterrupt(in, stroke);
   }
   // More to deliver: poll again soon.
-  if (!kb.frontend_keys.empty()) in.event_flag.fetch_or(platform::kWakeFrontend, std::memory_order_relaxed);
+  if (!kb.host_keys.empty()) in.event_flag.fetch_or(platform::kWakeFrontend, std::memory_order_relaxed);
   if (fe.CloseRequested()) core::EndAsSystem(in);
 }
 
@@ -468,6 +485,8 @@ void KeyboardInterrupt(Interpreter& in, const KeyStroke& key) {
 
 bool KeyboardPoll(Interpreter& in, bool key_wanted) {
   KeyboardState& kb = in.keyboard;
+  // Music goes on while the console waits for keys.
+  sound_events::CatchUpTimer(in);
   TakeKeyboardEvents(in, key_wanted);
   if (kb.paused) WaitWhilePaused(in);
   if (kb.break_occurred) {
@@ -526,7 +545,7 @@ std::optional<Key> PollKey(Interpreter& in) {
 bool KeyWaiting(Interpreter& in) {
   const KeyboardState& kb = in.keyboard;
   return kb.lookahead.has_value() || kb.expansion != 0 || !kb.keyword_text.empty() ||
-         kb.ctrl_c_seen || !BufferEmpty(in);
+         kb.ctrl_c_seen || !kb.host_keys.empty() || !BufferEmpty(in);
 }
 
 void KeyboardReset(Interpreter& in) {

@@ -60,6 +60,10 @@ struct KeyboardState {
   bool ctrl_c_seen = false;
   bool paused = false;
 
+  // Keys from the frontend that did not fit into the BIOS buffer yet (a
+  // Break discards the ones typed before it).
+  std::deque<KeyStroke> host_keys;
+
   // Soft-key text being typed: DataArea offset of its next byte, 0 if none.
   uint16_t expansion = 0;
   // The rest of an ALT keyword being typed.
@@ -72,9 +76,6 @@ struct KeyboardState {
   int pending_raw_byte = -1;
   // Redirected standard input: the byte after a lone carriage return.
   int held_input_byte = -1;
-  // Keys the frontend delivered that the BIOS buffer had no room for yet: a
-  // terminal hands over a pasted text at once, faster than anyone types.
-  std::deque<platform::HostKey> frontend_keys;
 };
 
 // Parses a key script: plain text (UTF-8, typed as code page 437), a line end

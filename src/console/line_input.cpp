@@ -61,7 +61,9 @@ void FinishLine(Interpreter& in, LineInputMode mode, std::string& line, bool no_
   }
   if (mode == LineInputMode::Direct) TrimDirectLine(line);
   if (!no_newline) {
-    if (!in.output_redirected) MoveToLineEnd(in);
+    // A line typed on the screen ends where its logical line ends, whatever
+    // standard output is.
+    if (!in.output_redirected || on_screen) MoveToLineEnd(in);
     WriteEditorInactive(in, 13);
     WriteEditorInactive(in, 10);
   }

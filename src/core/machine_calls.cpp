@@ -193,7 +193,17 @@ void FunctionUsr(Interpreter& in) {
   CheckStackRoom(in, 32);
   RunRoutine(in, offset, r, entries);
   in.exec.stack_pointer = stack_before;
-  in.eval.acc = ReadAccumulatorImage(in);
+  Value result = ReadAccumulatorImage(in);
+  if (result.IsString()) {
+    // The string the routine leaves is copied to a new temporary: it is
+    // often the argument's own, whose temporary was given back before the
+    // call, and whose characters the next string operation may reuse.
+    vars::StringDescriptor d = vars::ReadDescriptor(in, result.descriptor);
+    uint8_t bytes[255];
+    for (uint8_t i = 0; i < d.length; ++i) bytes[i] = in.data[static_cast<uint16_t>(d.address + i)];
+    result = Value::OfString(vars::MakeTempString(in, bytes, d.length));
+  }
+  in.eval.acc = result;
 }
 
 }  // namespace zz::core

@@ -4,12 +4,12 @@
 #include "core/interpreter.h"
 #include "core/program_store.h"
 #include "core/user_functions.h"
+#include "io/com_files.h"
 #include "io/file_statements.h"
 #include "io/program_files.h"
 #include "screen/graphics.h"
 #include "sound_events/event_traps.h"
 #include "sound_events/sound_engine.h"
-#include "serial/serial_driver.h"
 #include "vars/string_space.h"
 #include "vars/variables.h"
 
@@ -32,7 +32,7 @@ void ResetRandomNumbers(Interpreter& in) { in.eval.random.Reset(); }
 void ResetTraps(Interpreter& in) { sound_events::TrapReset(in); }
 void FireTraps(Interpreter& in) { sound_events::TrapFireNext(in); }
 void PollEventSources(Interpreter& in) {
-  serial::ServiceSerialPorts(in);
+  io::PollSerialEvents(in);
   sound_events::TrapPollSources(in);
 }
 void TrapReturn(Interpreter& in, uint16_t entry) { sound_events::TrapReturnFrom(in, entry); }

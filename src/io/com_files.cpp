@@ -7,8 +7,10 @@
 #include "core/error_codes.h"
 #include "core/interpreter.h"
 #include "core/run_control.h"
+#include "io/device_blocks.h"
 #include "io/fcb.h"
 #include "io/file_table.h"
+#include "sound_events/trap_fire.h"
 
 namespace zz::io {
 
@@ -18,7 +20,6 @@ using serial::PortRecord;
 
 constexpr uint8_t kCarriageReturn = 13;
 constexpr uint8_t kLineFeed = 10;
-constexpr uint8_t kBackspace = 8;
 constexpr uint8_t kCtrlZ = 26;
 
 uint8_t PortOfBlock(Interpreter& in, uint16_t block) {
@@ -104,30 +105,14 @@ uint16_t ComOpenFile(Interpreter& in, const OpenRequest& request) {
   PortRecord record;
   record.port = port;
   if (!ParseComOptions(request.options, record)) Fail(ErrorCode::BadFileName);
-  uint16_t length = 0;
-  if (mode == kModeRandom) {
-    length = request.record_length != 0 ? request.record_length : fcb::kBufferSize;
-    uint16_t max = MaxRecordLength(in);
-    if (length > 0x7FFF || (max != 0 && length > max)) Fail(ErrorCode::IllegalFunctionCall);
-  }
-  uint16_t size = mode == kModeRandom ? static_cast<uint16_t>(fcb::kDiskBlockSize + length)
-                                      : fcb::kDeviceBlockSize;
-  uint16_t block = AllocateBlock(in, request.file_number, size);
-  InitialiseBlock(in, block, request.device_number, file.width, 0);
+  uint16_t block = AllocateDeviceBlock(in, request, mode, file.width, 0);
   uint8_t status = serial::ComOpen(in, record);
   if (status == serial::kStatusRefused) Fail(ErrorCode::BadFileName);
   Check(status);
   file.column = 0;
   file.flags = record.flags;
   file.block = block;
-  Fcb f(in, block);
-  if (record.flags & serial::kFlagBinary) f.Byte(fcb::kBinary) = 1;
-  if (mode == kModeRandom) {
-    f.SetWord(fcb::kRecordLength, length);
-    f.SetWord(fcb::kRandomRecordLength, length);
-  }
-  f.Byte(fcb::kMode) = mode;
-  FinishOpen(in, block);
+  CompleteDeviceOpen(in, block, mode, (record.flags & serial::kFlagBinary) != 0);
   return block;
 }
 
@@ -145,13 +130,7 @@ void SendByte(Interpreter& in, uint8_t port, uint8_t c) { Check(serial::ComWrite
 // sent.
 void SendCounted(Interpreter& in, uint8_t port, uint8_t c) {
   serial::PortFile& file = in.serial.files[port];
-  if (c >= 32) {
-    ++file.column;
-  } else if (c == kCarriageReturn) {
-    file.column = 0;
-  } else if (c == kBackspace && file.column > 0) {
-    --file.column;
-  }
+  AdvanceColumn(file.column, c);
   bool after_cr = (file.flags & serial::kFlagLastWasCr) != 0;
   if (c == kCarriageReturn) {
     file.flags |= serial::kFlagLastWasCr;
@@ -283,6 +262,17 @@ bool ParseComOptions(std::string_view text, PortRecord& r) {
   if (seen_rs && !seen_cs) r.cs_limit = 0;
   if (!stop_given) r.stop_bits = r.speed > 110 ? 0 : (r.data_bits == 5 ? 1 : 2);
   return true;
+}
+
+void PollSerialEvents(Interpreter& in) {
+  serial::ServiceSerialPorts(in);
+  for (uint8_t port = 0; port < serial::kPortCount; ++port) {
+    uint16_t block = in.serial.files[port].block;
+    if (block == 0 || Fcb(in, block).Byte(fcb::kPending) == 0) continue;
+    // A line error stays pending for the next operation on the port: taken
+    // here it would strike whatever statement runs, an error handler too.
+    if (serial::ComDataWaiting(in, port)) sound_events::TrapFire(in, sound_events::TrapSource::Com, port + 1u);
+  }
 }
 
 void RaiseSerialStatus(uint8_t status) {

@@ -11,6 +11,10 @@
 #include "io/stream.h"
 #include "serial/serial_driver.h"
 
+namespace zz {
+class Interpreter;
+}
+
 namespace zz::io {
 
 extern const DeviceOps kComDeviceOps;
@@ -19,6 +23,11 @@ extern const DeviceOps kComDeviceOps;
 // first, stop bits chosen when none were given); false when the text is
 // not a valid option string ("Bad file name").
 bool ParseComOptions(std::string_view text, serial::PortRecord& record);
+
+// The statement loop's poll of the serial ports: what the lines brought is
+// taken in, and a port whose open file has characters waiting (and is not
+// at its end) is an event for its COM(n) trap.
+void PollSerialEvents(Interpreter& in);
 
 // The error for a driver status other than 0.
 [[noreturn]] void RaiseSerialStatus(uint8_t status);

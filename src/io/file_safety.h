@@ -1,8 +1,9 @@
 // Nothing a program wrote is lost when the process is told to end: on
 // SIGTERM and SIGHUP (and SIGINT when it would end the process rather than
 // act as Break) every open output file gets its pending buffer and its
-// end-of-file byte written and every handle is closed, before the process
-// ends by the signal. The file layer marks the moments it changes a buffer
+// end-of-file byte written and every handle is closed, and a full-screen
+// terminal is given back, before the process ends by the signal. The file
+// layer marks the moments it changes a buffer
 // or the table with a FileSafetyGuard; a signal arriving then is handled as
 // soon as the change is complete.
 #pragma once

@@ -5,11 +5,11 @@
 #include "core/error_codes.h"
 #include "core/evaluator.h"
 #include "core/interpreter.h"
+#include "io/device_blocks.h"
 #include "io/fcb.h"
 #include "io/file_safety.h"
 #include "io/file_table.h"
-#include "platform/address_space.h"
-#include "platform/bios.h"
+#include "screen/video_driver.h"
 
 namespace zz::io {
 
@@ -17,7 +17,6 @@ namespace {
 
 constexpr uint8_t kCarriageReturn = 13;
 constexpr uint8_t kLineFeed = 10;
-constexpr uint8_t kBackspace = 8;
 
 int PrinterOfBlock(Interpreter& in, uint16_t block) {
   if (block == 0) return 0;
@@ -44,13 +43,7 @@ void RaiseStatus(uint8_t status) {
 // again, so CR and CR LF both end a line once.
 void SendCounted(Interpreter& in, int printer, uint8_t c, bool random_unlimited) {
   PrinterRecord& p = in.printers.lpt[printer];
-  if (c >= 32) {
-    ++p.column;
-  } else if (c == kCarriageReturn) {
-    p.column = 0;
-  } else if (c == kBackspace && p.column > 0) {
-    --p.column;
-  }
+  AdvanceColumn(p.column, c);
   bool after_cr = p.last_was_carriage_return;
   p.last_was_carriage_return = c == kCarriageReturn;
   uint8_t status = 0;
@@ -113,26 +106,10 @@ uint16_t PrinterOpen(Interpreter& in, const OpenRequest& request) {
     }
     binary = true;
   }
-  uint16_t length = 0;
-  if (mode == kModeRandom) {
-    length = request.record_length != 0 ? request.record_length : fcb::kBufferSize;
-    uint16_t max = MaxRecordLength(in);
-    if (length > 0x7FFF || (max != 0 && length > max)) Fail(ErrorCode::IllegalFunctionCall);
-  }
-  uint16_t size = mode == kModeRandom ? static_cast<uint16_t>(fcb::kDiskBlockSize + length)
-                                      : fcb::kDeviceBlockSize;
-  uint16_t block = AllocateBlock(in, request.file_number, size);
   int printer = request.device_number < 0 ? -request.device_number - kFirstPrinterDevice : 0;
   PrinterRecord& p = in.printers.lpt[printer];
-  InitialiseBlock(in, block, request.device_number, p.width, p.column);
-  Fcb f(in, block);
-  if (binary) f.Byte(fcb::kBinary) = 1;
-  if (mode == kModeRandom) {
-    f.SetWord(fcb::kRecordLength, length);
-    f.SetWord(fcb::kRandomRecordLength, length);
-  }
-  f.Byte(fcb::kMode) = mode;
-  FinishOpen(in, block);
+  uint16_t block = AllocateDeviceBlock(in, request, mode, p.width, p.column);
+  CompleteDeviceOpen(in, block, mode, binary);
   return block;
 }
 
@@ -210,28 +187,18 @@ void PrinterEchoChar(Interpreter& in, uint8_t c) {
   in.streams.current_file = saved;
 }
 
-// As the BIOS service does it: a line end, then every row of the displayed
-// text page, each with its trailing blanks left off and a line end.
+// As the BIOS service does it: a line end, then every row of the shown
+// text screen (characters drawn in a graphics mode are recognised by the
+// video driver), each with its trailing blanks left off and a line end.
 void PrintScreen(Interpreter& in) {
-  using namespace platform;
-  const AddressSpace& m = in.memory;
-  uint8_t mode = m.Read(kBiosDataSegment, bda::kVideoMode);
-  // Characters drawn in pixels need the video driver to recognise them.
-  if (mode > 3 && mode != 7) Fail(ErrorCode::AdvancedFeature);
-  uint16_t columns = static_cast<uint16_t>(m.Read(kBiosDataSegment, bda::kColumns) |
-                                           (m.Read(kBiosDataSegment, bda::kColumns + 1) << 8));
-  if (columns == 0 || columns > 80) columns = 80;
-  uint16_t start = static_cast<uint16_t>(m.Read(kBiosDataSegment, bda::kPageStart) |
-                                         (m.Read(kBiosDataSegment, bda::kPageStart + 1) << 8));
   auto send = [&in](uint8_t c) { RaiseStatus(PrinterSend(in, 0, c)); };
+  int columns = 80, rows = 25;
+  screen::ScreenGetSize(in, columns, rows);
   send(kCarriageReturn);
   send(kLineFeed);
-  for (uint16_t row = 0; row < 25; ++row) {
+  for (int row = 1; row <= rows; ++row) {
     std::string line;
-    for (uint16_t col = 0; col < columns; ++col) {
-      uint8_t c = m.Read(kColourVideoSegment, static_cast<uint16_t>(start + 2 * (row * columns + col)));
-      line.push_back(static_cast<char>(c == 0 ? ' ' : c));
-    }
+    for (int col = 1; col <= columns; ++col) line.push_back(static_cast<char>(screen::ScreenReadChar(in, row, col)));
     while (!line.empty() && line.back() == ' ') line.pop_back();
     for (char c : line) send(static_cast<uint8_t>(c));
     send(kCarriageReturn);

@@ -25,6 +25,8 @@ namespace {
 constexpr uint8_t kCarriageReturn = 13;
 constexpr uint8_t kLineFeed = 10;
 constexpr size_t kMaxTextLine = 255;
+// How far a text program file is read to find out how its lines end.
+constexpr size_t kMaxLookAhead = 1 << 20;
 // A binary program may fill memory up to this far below string space.
 constexpr uint16_t kLoadReserve = 86;
 constexpr uint16_t kLastListed = 65530;
@@ -102,22 +104,29 @@ void LoadBinaryImage(Interpreter& in, uint16_t block) {
 // it dropped (LIST writes a line's own line feeds as LF CR). Only a file
 // without any carriage return is a host text file, where every line feed
 // ends a line: telling the two apart reads ahead to the first carriage
-// return, and what it read is taken from `ahead` first. A last line
+// return, and what it read is taken from `ahead` first. A file with none
+// in its first MiB counts as a host text file, so that a device stream
+// without carriage returns is not held in memory without end. A last line
 // without its end still counts.
 void ReadTextLines(Interpreter& in, uint16_t block) {
   std::string ahead;
   bool source_done = false;
+  bool host_text = false;
   for (;;) {
+    if (ahead.size() >= kMaxLookAhead) {
+      host_text = true;
+      break;
+    }
     in.streams.current_file = block;
     int c = GetCharOrEnd(in);
     if (c == kEndOfData) {
       source_done = true;
+      host_text = true;
       break;
     }
     ahead.push_back(static_cast<char>(c));
     if (c == kCarriageReturn) break;
   }
-  const bool host_text = source_done;
   size_t next_ahead = 0;
   auto next_char = [&]() -> int {
     if (next_ahead < ahead.size()) return static_cast<uint8_t>(ahead[next_ahead++]);

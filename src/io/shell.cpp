@@ -26,11 +26,14 @@ constexpr uint16_t kParagraph = 16;
 // written so far reaches the terminal before the child writes; afterwards
 // the screen model goes on from a fresh row, since the child's output moved
 // the terminal's cursor where the model cannot see.
+// An attached frontend gives the terminal to the child and takes it back.
 void PauseConsole(Interpreter& in) {
   screen::ScreenSuspend(in);
   in.host.Flush();
+  if (in.frontend != nullptr) in.frontend->Suspend();
 }
 void ResumeConsole(Interpreter& in) {
+  if (in.frontend != nullptr) in.frontend->Resume();
   screen::ScreenResume(in);
   in.console.previous_stream_byte = 0;
   ConsoleNewLineIfNeeded(in);

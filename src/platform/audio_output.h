@@ -51,6 +51,7 @@ class AudioOutput {
   uint64_t data_bytes_ = 0;          // reached the file
   double phase_ = 0;                 // of the square wave, in cycles
   double gain_ = 0;                  // fade envelope, 0..1
+  double step_ = 0;                  // cycles per sample of the last audible tone
 };
 
 }  // namespace zz::platform

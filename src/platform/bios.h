@@ -33,6 +33,10 @@ constexpr uint16_t kTimerTicks = 0x6C;      // dword, standard ticks since midni
 constexpr uint16_t kBreakFlag = 0x71;       // byte, bit 7 set by Ctrl+Break
 }  // namespace bda
 
+// A word of the BIOS data area, low byte first.
+uint16_t BiosDataWord(const AddressSpace& m, uint16_t offset);
+void SetBiosDataWord(AddressSpace& m, uint16_t offset, uint16_t value);
+
 // Absolute 0000:0510h: the interpreter's data segment while it runs.
 constexpr uint16_t kDataSegmentWordOffset = 0x0510;
 

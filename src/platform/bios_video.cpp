@@ -12,16 +12,6 @@ namespace zz::platform {
 
 namespace {
 
-uint16_t ReadBdaWord(const AddressSpace& m, uint16_t offset) {
-  return static_cast<uint16_t>(m.Read(kBiosDataSegment, offset) |
-                               (m.Read(kBiosDataSegment, static_cast<uint16_t>(offset + 1)) << 8));
-}
-
-void WriteBdaWord(AddressSpace& m, uint16_t offset, uint16_t value) {
-  m.Write(kBiosDataSegment, offset, static_cast<uint8_t>(value));
-  m.Write(kBiosDataSegment, static_cast<uint16_t>(offset + 1), static_cast<uint8_t>(value >> 8));
-}
-
 uint8_t* Video(AddressSpace& m) { return m.Window(kColourVideoSegment); }
 const uint8_t* Video(const AddressSpace& m) { return m.Window(kColourVideoSegment); }
 
@@ -69,10 +59,10 @@ void VideoSetMode(AddressSpace& m, uint8_t mode) {
     }
   }
   m.Write(kBiosDataSegment, bda::kVideoMode, mode);
-  WriteBdaWord(m, bda::kColumns, info.columns);
-  WriteBdaWord(m, bda::kPageSize, info.page_size);
-  WriteBdaWord(m, bda::kPageStart, 0);
-  for (uint16_t i = 0; i < 8; ++i) WriteBdaWord(m, static_cast<uint16_t>(bda::kCursorPositions + 2 * i), 0);
+  SetBiosDataWord(m, bda::kColumns, info.columns);
+  SetBiosDataWord(m, bda::kPageSize, info.page_size);
+  SetBiosDataWord(m, bda::kPageStart, 0);
+  for (uint16_t i = 0; i < 8; ++i) SetBiosDataWord(m, static_cast<uint16_t>(bda::kCursorPositions + 2 * i), 0);
   m.Write(kBiosDataSegment, bda::kDisplayedPage, 0);
   m.Write(kBiosDataSegment, bda::kCrtModeRegister, mode <= 6 ? kCrtModeValues[mode] : 0x1E);
   m.Write(kBiosDataSegment, bda::kCrtPalette, mode == 6 || mode == 0x40 ? 0x3F : 0x30);
@@ -81,20 +71,20 @@ void VideoSetMode(AddressSpace& m, uint8_t mode) {
 uint8_t VideoGetMode(const AddressSpace& m) { return m.Read(kBiosDataSegment, bda::kVideoMode); }
 
 uint8_t VideoColumns(const AddressSpace& m) {
-  return static_cast<uint8_t>(ReadBdaWord(m, bda::kColumns));
+  return static_cast<uint8_t>(BiosDataWord(m, bda::kColumns));
 }
 
 void VideoSetCursorShape(AddressSpace& m, uint8_t start, uint8_t stop) {
-  WriteBdaWord(m, bda::kCursorShape, static_cast<uint16_t>((start << 8) | stop));
+  SetBiosDataWord(m, bda::kCursorShape, static_cast<uint16_t>((start << 8) | stop));
 }
 
 void VideoSetCursor(AddressSpace& m, uint8_t page, uint8_t row, uint8_t column) {
-  WriteBdaWord(m, static_cast<uint16_t>(bda::kCursorPositions + 2 * (page & 7)),
+  SetBiosDataWord(m, static_cast<uint16_t>(bda::kCursorPositions + 2 * (page & 7)),
                static_cast<uint16_t>((row << 8) | column));
 }
 
 void VideoGetCursor(const AddressSpace& m, uint8_t page, uint8_t& row, uint8_t& column) {
-  uint16_t w = ReadBdaWord(m, static_cast<uint16_t>(bda::kCursorPositions + 2 * (page & 7)));
+  uint16_t w = BiosDataWord(m, static_cast<uint16_t>(bda::kCursorPositions + 2 * (page & 7)));
   row = static_cast<uint8_t>(w >> 8);
   column = static_cast<uint8_t>(w);
 }
@@ -104,7 +94,7 @@ void VideoShowPage(AddressSpace& m, uint8_t page) {
   if (info.graphics) return;  // one page only
   page &= static_cast<uint8_t>(info.memory_size / info.page_size - 1);
   m.Write(kBiosDataSegment, bda::kDisplayedPage, page);
-  WriteBdaWord(m, bda::kPageStart, static_cast<uint16_t>(page * info.page_size));
+  SetBiosDataWord(m, bda::kPageStart, static_cast<uint16_t>(page * info.page_size));
 }
 
 namespace {
@@ -131,7 +121,7 @@ void Scroll(AddressSpace& m, int lines, uint8_t top, uint8_t left, uint8_t botto
   // Moves character row `from` onto row `to`, or fills `to` when from < 0.
   auto move_row = [&](int from, int to) {
     if (!info.graphics) {
-      uint32_t base = ReadBdaWord(m, bda::kPageStart);
+      uint32_t base = BiosDataWord(m, bda::kPageStart);
       for (int c = left; c <= right; ++c) {
         uint32_t dst = (base + (to * info.columns + c) * 2) & 0x3FFF;
         if (from < 0) {

@@ -348,6 +348,11 @@ size_t HostSerialLine::Take(uint8_t* out, size_t max) {
   return n;
 }
 
+size_t HostSerialLine::Available() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return queue_.size();
+}
+
 void HostSerialLine::WaitForInput(int ms) {
   std::unique_lock<std::mutex> lock(mutex_);
   arrived_.wait_for(lock, std::chrono::milliseconds(ms),

@@ -62,6 +62,8 @@ class HostSerialLine {
 
   // Takes up to `max` bytes that have arrived; 0 when none wait.
   size_t Take(uint8_t* out, size_t max);
+  // How many bytes have arrived and wait to be taken.
+  size_t Available();
   // Waits until bytes arrive or `ms` milliseconds pass.
   void WaitForInput(int ms);
   // Sends what the host takes at once without blocking; the count taken.

@@ -24,6 +24,7 @@
 #endif
 #include "sound_events/sound_engine.h"
 #include "platform/host_serial.h"
+#include "serial/serial_driver.h"
 
 namespace {
 
@@ -45,7 +46,8 @@ constexpr const char* kHelpText =
     "Interpreter options (values decimal, &H hexadecimal or &O octal):\n"
     "  -S:n          record size of random files (default 128)\n"
     "  -F:n          number of files (default 3)\n"
-    "  -C:n          size of each serial receive buffer\n"
+    "  -C:n          total size of the serial receive buffers, shared by the\n"
+    "                mapped ports (default 256 bytes for each)\n"
     "  -I            allocate the file table before the program\n"
     "  -M:n[,m]      highest data-area address n; m paragraphs of data area\n"
     "  -D            double-precision transcendental functions\n"
@@ -83,7 +85,9 @@ constexpr const char* kHelpText =
     "                    output); when standard input and output are a\n"
     "                    terminal and no keys are given the default is the\n"
     "                    window if a display is there, else the terminal;\n"
-    "                    otherwise none\n"
+    "                    otherwise none; in the terminal Ctrl+C is Break,\n"
+    "                    Ctrl+S pauses, and Esc before a key (as terminals\n"
+    "                    send Alt) is Alt with that key\n"
     "  --scale=N         the window is N times 640x480 (default 2); Alt+Enter\n"
     "                    switches it to full screen and back, its close box\n"
     "                    ends the interpreter as SYSTEM does\n"
@@ -99,6 +103,7 @@ constexpr const char* kHelpText =
     "  --speed=N         run N statements a second (default: full speed;\n"
     "                    TIMER, ON TIMER, PLAY and SOUND keep real time)\n"
     "  --list FILE       print the program in FILE as LIST shows it, and exit\n"
+    "                    (in UTF-8 with --utf8)\n"
     "  --convert=ascii IN OUT      write program IN as text (SAVE ,A) to OUT\n"
     "  --convert=tokenised IN OUT  write program IN tokenised (SAVE) to OUT\n"
     "  --audio=FILE.wav  also write what the speaker plays to FILE.wav (44.1 kHz,\n"
@@ -320,19 +325,30 @@ int main(int argc, char** argv) {
   zz::platform::StartPacing(*interpreter, speed);
   audio.device = host.OutputIsTerminal();
   if (std::string error; !zz::sound_events::ConfigureAudio(*interpreter, audio, error)) return Usage(error);
+  // The serial lines say where they are before a frontend takes the terminal.
+  if (std::string error; !zz::serial::StartSerialLines(*interpreter, error)) {
+    std::fprintf(stderr, "zezizav: %s\n", error.c_str());
+    return 1;
+  }
   zz::io::InstallFileSafety(*interpreter);
   // The frontend comes after the file layer's signal handlers, which then
   // give the display back too.
   std::unique_ptr<zz::platform::Frontend> frontend = MakeFrontend(interface_kind, window);
   if (frontend) {
     std::string error;
-    if (!frontend->Open(error)) {
+    if (frontend->Open(error)) {
+      frontend->SetWakeFlag(&interpreter->event_flag);
+      interpreter->frontend = frontend.get();
+    } else if (interface_given) {
       zz::io::RemoveFileSafety();
       std::fprintf(stderr, "zezizav: %s\n", error.c_str());
       return 1;
+    } else {
+      // A terminal that cannot show the full screen (TERM=dumb) still has
+      // the plain console.
+      std::fprintf(stderr, "zezizav: %s; using plain lines\n", error.c_str());
+      frontend.reset();
     }
-    frontend->SetWakeFlag(&interpreter->event_flag);
-    interpreter->frontend = frontend.get();
   }
   int status = interpreter->Run(tail);
   if (frontend) {

@@ -16,6 +16,7 @@
 
 #include "core/error_codes.h"
 #include "core/interpreter.h"
+#include "core/editing_commands.h"
 #include "core/startup.h"
 #include "io/program_files.h"
 #include "platform/dos_services.h"
@@ -124,6 +125,16 @@ class Workbench {
     if (binary && bytes.size() - 1 < image) throw ToolError(shown_name + ": truncated tokenised program" + LoadedSoFar());
   }
 
+  // The program as LIST shows it on a redirected console: a line feed
+  // inside a line stays alone, where a text file gives it a carriage
+  // return after it.
+  std::string List() {
+    size_t from = host_.output().size();
+    in_->streams.current_file = io::kConsoleStream;
+    core::ListLines(*in_, 0, 0xFFFF);
+    return host_.output().substr(from);
+  }
+
   // The program as SAVE writes it (with its byte 26).
   std::string Save(bool ascii) {
     try {
@@ -186,8 +197,7 @@ int RunProgramTool(ProgramTool tool, const std::vector<std::string>& names, bool
     Workbench bench;
     bench.Load(bytes, names[0]);
     if (tool == ProgramTool::List) {
-      std::string text = bench.Save(true);
-      if (!text.empty() && text.back() == '\x1a') text.pop_back();
+      std::string text = bench.List();
       if (utf8) text = Cp437TextToUtf8(text);
       if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
         throw ToolError("cannot write the listing: " + Errno());

@@ -16,14 +16,9 @@ namespace {
 
 constexpr int kRows = 25;
 
-uint16_t BdaWord(const AddressSpace& m, uint16_t offset) {
-  return static_cast<uint16_t>(m.Read(kBiosDataSegment, offset) |
-                               (m.Read(kBiosDataSegment, static_cast<uint16_t>(offset + 1)) << 8));
-}
-
 // The character and attribute of a text cell of the displayed page.
 uint16_t TextCell(const AddressSpace& m, const VideoModeInfo& info, int row, int column) {
-  uint32_t at = (BdaWord(m, bda::kPageStart) + (row * info.columns + column) * 2u) & 0x3FFF;
+  uint32_t at = (BiosDataWord(m, bda::kPageStart) + (row * info.columns + column) * 2u) & 0x3FFF;
   const uint8_t* video = m.Window(kColourVideoSegment);
   return static_cast<uint16_t>(video[at] | (video[at + 1] << 8));
 }
@@ -95,7 +90,8 @@ std::string ScreenDumpText(const AddressSpace& m) {
                                                                        static_cast<uint8_t>(column)))
                                 : static_cast<uint8_t>(TextCell(m, info, row, column));
       line += console::Cp437Glyph(c);
-      if (c != ' ' && c != 0) kept = line.size();
+      // 00h and FFh show as blanks too.
+      if (c != ' ' && c != 0 && c != 0xFF) kept = line.size();
     }
     line.resize(kept);
     text += line;

@@ -59,6 +59,32 @@ bool FromExtendedName(int code, PcKey& key, uint8_t& modifiers) {
   return false;
 }
 
+// The plain keys whose modified forms may be missing, by terminfo name.
+struct PlainKeyName {
+  const char* capability;
+  PcKey key;
+};
+constexpr PlainKeyName kPlainKeys[] = {
+    {"kcuu1", PcKey::kUp},    {"kcud1", PcKey::kDown},  {"kcub1", PcKey::kLeft},
+    {"kcuf1", PcKey::kRight}, {"khome", PcKey::kHome},  {"kend", PcKey::kEnd},
+    {"kpp", PcKey::kPageUp},  {"knp", PcKey::kPageDown}, {"kich1", PcKey::kInsert},
+    {"kdch1", PcKey::kDelete}, {"kf1", PcKey::kF1},     {"kf2", PcKey::kF2},
+    {"kf3", PcKey::kF3},      {"kf4", PcKey::kF4},      {"kf5", PcKey::kF5},
+    {"kf6", PcKey::kF6},      {"kf7", PcKey::kF7},      {"kf8", PcKey::kF8},
+    {"kf9", PcKey::kF9},      {"kf10", PcKey::kF10},
+};
+
+// Key codes given to the learnt sequences: above every code ncurses hands
+// out, one block of 16 per plain key, the xterm modifier parameter (1 for
+// none) inside it.
+constexpr int kLearntBase = 0x4000;
+constexpr int kLearntCount = static_cast<int>(sizeof kPlainKeys / sizeof kPlainKeys[0]) * 16;
+
+void Learn(const std::string& sequence, int code) {
+  if (sequence.empty() || key_defined(sequence.c_str()) != 0) return;
+  define_key(sequence.c_str(), code);
+}
+
 // The code page 437 byte of a character typed at the terminal.
 uint8_t Cp437FromCodePoint(uint32_t cp) {
   if (cp < 0x80) return static_cast<uint8_t>(cp);
@@ -77,8 +103,42 @@ uint8_t Cp437FromCodePoint(uint32_t cp) {
 
 }  // namespace
 
+void TerminalKeyDecoder::LearnMissingKeys() {
+  for (size_t i = 0; i < sizeof kPlainKeys / sizeof kPlainKeys[0]; ++i) {
+    const char* value = tigetstr(kPlainKeys[i].capability);
+    if (value == nullptr || value == reinterpret_cast<char*>(-1)) continue;
+    std::string plain(value);
+    // ESC [ or ESC O, optionally a number, then the final character.
+    if (plain.size() < 3 || plain[0] != '\x1b' || (plain[1] != '[' && plain[1] != 'O')) continue;
+    std::string number = plain.substr(2, plain.size() - 3);
+    if (number.find_first_not_of("0123456789") != std::string::npos) continue;
+    char final = plain.back();
+    int block = kLearntBase + static_cast<int>(i) * 16;
+    if (number.empty()) Learn(std::string("\x1b") + (plain[1] == '[' ? 'O' : '[') + final, block + 1);
+    // Home and End come as ESC [ 1 ~ / 4 ~ in some descriptions, while
+    // terminals send the modified ones in the cursor keys' form.
+    if (kPlainKeys[i].key == PcKey::kHome || kPlainKeys[i].key == PcKey::kEnd) {
+      char letter = kPlainKeys[i].key == PcKey::kHome ? 'H' : 'F';
+      Learn(std::string("\x1b[") + letter, block + 1);
+      Learn(std::string("\x1bO") + letter, block + 1);
+      for (int parameter = 2; parameter <= 8; ++parameter)
+        Learn("\x1b[1;" + std::to_string(parameter) + letter, block + parameter);
+    }
+    for (int parameter = 2; parameter <= 8; ++parameter) {
+      std::string modified = "\x1b[" + (number.empty() ? std::string("1") : number) + ";" +
+                             std::to_string(parameter) + final;
+      Learn(modified, block + parameter);
+    }
+  }
+}
+
 bool TerminalKeyDecoder::FromKeyCode(int code, PcKey& key, uint8_t& modifiers) {
   modifiers = 0;
+  if (code >= kLearntBase && code < kLearntBase + kLearntCount) {
+    key = kPlainKeys[(code - kLearntBase) / 16].key;
+    modifiers = ModifiersFromParameter((code - kLearntBase) % 16);
+    return true;
+  }
   switch (code) {
     case KEY_UP: key = PcKey::kUp; return true;
     case KEY_DOWN: key = PcKey::kDown; return true;

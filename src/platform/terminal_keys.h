@@ -31,6 +31,13 @@ class TerminalKeyDecoder {
   // False for codes that stand for no PC key.
   static bool FromKeyCode(int code, PcKey& key, uint8_t& modifiers);
 
+  // Teaches the current ncurses screen the sequences its terminfo entry
+  // lacks but terminals send anyway: the cursor and function keys with
+  // xterm's modifier parameter (ESC [ 1 ; 5 D for Ctrl+Left), made from the
+  // entry's own plain key sequences, and the other of the two cursor-key
+  // forms (ESC O A / ESC [ A). Call after keypad() on the screen.
+  static void LearnMissingKeys();
+
  private:
   void AddCharacter(uint32_t character, uint8_t modifiers, std::vector<HostKey>& keys);
   void Add(HostKey key, std::vector<HostKey>& keys);

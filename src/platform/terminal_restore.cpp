@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 
 namespace zz::platform {
@@ -22,25 +23,27 @@ constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQU
 struct sigaction g_previous[sizeof kCrashSignals / sizeof kCrashSignals[0]];
 bool g_handlers_installed = false;
 
-extern "C" void OnCrashSignal(int sig) {
+extern "C" void OnCrashSignal(int sig, siginfo_t* info, void*) {
   EmergencyRestoreTerminal();
   // Whoever handled the signal before (the default action, a sanitizer)
-  // takes it from here: a fault repeats when the handler returns, a raised
-  // signal is raised again.
+  // takes it from here: a fault repeats when the handler returns; a signal
+  // sent (kill, abort) is sent again.
   for (size_t i = 0; i < sizeof kCrashSignals / sizeof kCrashSignals[0]; ++i) {
     if (kCrashSignals[i] == sig) sigaction(sig, &g_previous[i], nullptr);
   }
-  if (sig == SIGABRT || sig == SIGQUIT) raise(sig);
+  if (info == nullptr || info->si_code <= 0) raise(sig);
 }
 
 void InstallCrashHandlers() {
   if (g_handlers_installed) return;
   g_handlers_installed = true;
+  // An exit from deep inside (a library giving up) gets the same.
+  std::atexit(EmergencyRestoreTerminal);
   for (size_t i = 0; i < sizeof kCrashSignals / sizeof kCrashSignals[0]; ++i) {
     struct sigaction action {};
-    action.sa_handler = OnCrashSignal;
+    action.sa_sigaction = OnCrashSignal;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_NODEFER;
+    action.sa_flags = SA_SIGINFO | SA_NODEFER;
     sigaction(kCrashSignals[i], &action, &g_previous[i]);
   }
 }

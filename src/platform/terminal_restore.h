@@ -13,7 +13,8 @@ namespace zz::platform {
 
 // From now on an emergency writes `bytes` (leave the alternate screen, show
 // the cursor, plain attributes) to `fd` and puts back the terminal modes
-// `modes`. The first call also installs the crash handlers.
+// `modes`. The first call also installs the crash handlers and an exit
+// handler.
 void ArmTerminalRestore(int fd, std::string_view bytes, const termios& modes);
 // The frontend gave the terminal back itself (Close, Suspend).
 void DisarmTerminalRestore();

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 
 #include "console/cp437.h"
 #include "platform/font.h"
@@ -62,6 +63,8 @@ constexpr uint8_t kBrailleDots[2][4] = {{0x01, 0x02, 0x04, 0x40}, {0x08, 0x10, 0
 }  // namespace
 
 ColourDepth ColourDepthFor(int colours) {
+  // Past 256 a terminal takes colours as 24-bit RGB values.
+  if (colours > 256) return ColourDepth::kDirect;
   if (colours >= 256) return ColourDepth::k256;
   if (colours >= 16) return ColourDepth::k16;
   if (colours >= 8) return ColourDepth::k8;
@@ -104,7 +107,7 @@ void TerminalScreen::ReadCells(const AddressSpace& memory, std::vector<TerminalC
   VideoModeInfo info = VideoModeOf(memory.Read(kBiosDataSegment, bda::kVideoMode));
   cells.resize(static_cast<size_t>(info.columns) * kRows);
   if (info.graphics) {
-    ReadGraphicsCells(memory, info, cells);
+    ReadGraphicsCells(memory, info, cells, nullptr);
   } else {
     ReadTextCells(memory, info, cells);
   }
@@ -193,7 +196,7 @@ TerminalCell TerminalScreen::GraphicsCell(const uint8_t* colours, int height) {
 }
 
 void TerminalScreen::ReadGraphicsCells(const AddressSpace& memory, const VideoModeInfo& info,
-                                       std::vector<TerminalCell>& cells) {
+                                       std::vector<TerminalCell>& cells, const uint8_t* previous) {
   const uint8_t* video = memory.Window(kColourVideoSegment);
   uint8_t palette[4];
   GraphicsPalette(memory, info, palette);
@@ -202,6 +205,15 @@ void TerminalScreen::ReadGraphicsCells(const AddressSpace& memory, const VideoMo
   uint8_t colours[8 * 16];
   for (int r = 0; r < kRows; ++r) {
     for (int c = 0; c < info.columns; ++c) {
+      if (previous != nullptr) {
+        bool same = true;
+        for (int y = 0; y < height && same; ++y) {
+          uint16_t at = static_cast<uint16_t>(VideoRowOffset(info, static_cast<uint16_t>(r * height + y)) +
+                                              c * bytes_per_cell);
+          same = std::memcmp(video + at, previous + at, static_cast<size_t>(bytes_per_cell)) == 0;
+        }
+        if (same) continue;
+      }
       for (int y = 0; y < height; ++y) {
         uint16_t row = VideoRowOffset(info, static_cast<uint16_t>(r * height + y));
         for (int b = 0; b < bytes_per_cell; ++b) {
@@ -243,7 +255,15 @@ short TerminalScreen::PairFor(uint8_t foreground, uint8_t background) {
   short& pair = pairs_[foreground][background];
   if (pair != 0 || next_pair_ >= COLOR_PAIRS) return pair;
   int fg, bg;
+  auto rgb = [](uint8_t c) {
+    const Rgb& x = kCgaColours[c & 15];
+    return (x.r << 16) | (x.g << 8) | x.b;
+  };
   switch (depth_) {
+    case ColourDepth::kDirect:
+      fg = rgb(foreground);
+      bg = rgb(background);
+      break;
     case ColourDepth::k256:
       fg = Xterm256Colour(foreground);
       bg = Xterm256Colour(background);
@@ -257,7 +277,7 @@ short TerminalScreen::PairFor(uint8_t foreground, uint8_t background) {
       bg = kAnsiOfCga[background & 7];
       break;
   }
-  if (init_pair(static_cast<short>(next_pair_), static_cast<short>(fg), static_cast<short>(bg)) == OK) {
+  if (init_extended_pair(next_pair_, fg, bg) == OK) {
     pair = static_cast<short>(next_pair_++);
   }
   return pair;
@@ -292,7 +312,23 @@ void TerminalScreen::PutCell(int row, int column, const TerminalCell& cell) {
 
 bool TerminalScreen::Draw(const AddressSpace& memory, bool all) {
   uint8_t mode = memory.Read(kBiosDataSegment, bda::kVideoMode);
-  ReadCells(memory, cells_);
+  VideoModeInfo info = VideoModeOf(mode);
+  const uint8_t* video = memory.Window(kColourVideoSegment);
+  std::array<uint8_t, 5> state = {mode, memory.Read(kBiosDataSegment, bda::kPageStart),
+                                  memory.Read(kBiosDataSegment, bda::kPageStart + 1),
+                                  memory.Read(kBiosDataSegment, bda::kCrtModeRegister),
+                                  memory.Read(kBiosDataSegment, bda::kCrtPalette)};
+  bool same_state = !all && mode == shown_mode_ && state == shown_state_ &&
+                    shown_video_.size() == info.memory_size;
+  if (same_state && std::memcmp(video, shown_video_.data(), info.memory_size) == 0) return false;
+  cells_.resize(static_cast<size_t>(info.columns) * kRows);
+  if (info.graphics) {
+    ReadGraphicsCells(memory, info, cells_, same_state ? shown_video_.data() : nullptr);
+  } else {
+    ReadTextCells(memory, info, cells_);
+  }
+  shown_video_.assign(video, video + info.memory_size);
+  shown_state_ = state;
   if (mode != shown_mode_ || shown_.size() != cells_.size()) {
     // A new mode may be narrower: what lay beyond it goes.
     werase(window_);

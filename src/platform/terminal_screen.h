@@ -19,8 +19,8 @@ struct _win_st;  // ncurses' WINDOW
 
 namespace zz::platform {
 
-// How many colours the terminal shows.
-enum class ColourDepth { kMonochrome, k8, k16, k256 };
+// How many colours the terminal shows; kDirect: any RGB value.
+enum class ColourDepth { kMonochrome, k8, k16, k256, kDirect };
 
 // ColourDepth from ncurses' COLORS after start_color (or -1 without colour).
 ColourDepth ColourDepthFor(int colours);
@@ -67,8 +67,10 @@ class TerminalScreen {
  private:
   void ReadTextCells(const AddressSpace& memory, const VideoModeInfo& info,
                      std::vector<TerminalCell>& cells) const;
+  // `previous`: video memory as last drawn, whose unchanged cells keep
+  // what `cells` already holds (nullptr: every cell is read).
   void ReadGraphicsCells(const AddressSpace& memory, const VideoModeInfo& info,
-                         std::vector<TerminalCell>& cells);
+                         std::vector<TerminalCell>& cells, const uint8_t* previous);
   TerminalCell GraphicsCell(const uint8_t* colours, int height);
   void PutCell(int row, int column, const TerminalCell& cell);
   short PairFor(uint8_t foreground, uint8_t background);
@@ -82,6 +84,10 @@ class TerminalScreen {
   std::vector<TerminalCell> shown_;
   std::vector<TerminalCell> cells_;
   uint8_t shown_mode_ = 0xFF;
+  // Video memory and the display's data-area fields as last drawn: when
+  // neither changed there is nothing to do.
+  std::vector<uint8_t> shown_video_;
+  std::array<uint8_t, 5> shown_state_{};
   // Character cell patterns of the font (one bit per pixel set), by the
   // cell height they were made for.
   std::unordered_map<std::string, uint8_t> glyph_index_;

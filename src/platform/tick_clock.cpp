@@ -18,13 +18,18 @@ std::chrono::nanoseconds CyclesToDuration(uint64_t cycles) {
 }  // namespace
 
 uint64_t TickClock::Now() const {
+  if (instant_) return instant_now_;
   auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - epoch_).count();
   if (ns < 0) return 0;
   uint64_t n = static_cast<uint64_t>(ns);
   return n / 1000000000ull * kTimerInputHz + n % 1000000000ull * kTimerInputHz / 1000000000ull;
 }
 
-void TickClock::SleepUntil(uint64_t cycles) const {
+void TickClock::SleepUntil(uint64_t cycles) {
+  if (instant_) {
+    if (cycles > instant_now_) instant_now_ = cycles;
+    return;
+  }
   std::this_thread::sleep_until(epoch_ + CyclesToDuration(cycles));
 }
 

@@ -20,10 +20,15 @@ class TickClock {
   // Input-clock cycles since the clock was made.
   uint64_t Now() const;
   // Sleeps until the clock reads `cycles` (at once if it already does).
-  void SleepUntil(uint64_t cycles) const;
+  void SleepUntil(uint64_t cycles);
+  // A clock that stands still except while someone waits on it, when it
+  // jumps to the end of the wait (fuzzing, where waiting is not wanted).
+  void SetInstant(bool instant) { instant_ = instant; }
 
  private:
   std::chrono::steady_clock::time_point epoch_;
+  bool instant_ = false;
+  uint64_t instant_now_ = 0;
 };
 
 class Ticker {

@@ -110,27 +110,11 @@ X86Registers ReadRegisters(const x86emu_t* emu) {
   return r;
 }
 
-void WriteRegisters(x86emu_t* emu, const X86Registers& r) {
-  x86emu_regs_t& x = emu->x86;
-  x.R_EAX = r.ax;
-  x.R_EBX = r.bx;
-  x.R_ECX = r.cx;
-  x.R_EDX = r.dx;
-  x.R_ESI = r.si;
-  x.R_EDI = r.di;
-  x.R_EBP = r.bp;
-  x.R_ESP = r.sp;
-  x.R_EIP = r.ip;
-  x.R_EFLG = r.flags | F_ALWAYS_ON;
-  x86emu_set_seg_register(emu, emu->x86.R_CS_SEL, r.cs);
-  x86emu_set_seg_register(emu, emu->x86.R_DS_SEL, r.ds);
-  x86emu_set_seg_register(emu, emu->x86.R_ES_SEL, r.es);
-  x86emu_set_seg_register(emu, emu->x86.R_SS_SEL, r.ss);
-}
-
-// Changes only what a service may change, leaving the upper halves of the
-// 32-bit registers and the segment caches alone when they are unchanged.
-void WriteBackService(x86emu_t* emu, const X86Registers& before, const X86Registers& r) {
+// Sets the 16-bit registers, leaving the upper halves of the 32-bit ones
+// alone (a fresh run starts from a reset, where they are 0). A segment
+// register is loaded only when it differs from `before` (always without
+// one), so a service does not disturb the segment caches.
+void WriteRegisters(x86emu_t* emu, const X86Registers& r, const X86Registers* before = nullptr) {
   x86emu_regs_t& x = emu->x86;
   x.R_AX = r.ax;
   x.R_BX = r.bx;
@@ -142,10 +126,13 @@ void WriteBackService(x86emu_t* emu, const X86Registers& before, const X86Regist
   x.R_SP = r.sp;
   x.R_IP = r.ip;
   x.R_FLG = (x.R_FLG & ~0xFFFFu) | r.flags | F_ALWAYS_ON;
-  if (r.cs != before.cs) x86emu_set_seg_register(emu, emu->x86.R_CS_SEL, r.cs);
-  if (r.ds != before.ds) x86emu_set_seg_register(emu, emu->x86.R_DS_SEL, r.ds);
-  if (r.es != before.es) x86emu_set_seg_register(emu, emu->x86.R_ES_SEL, r.es);
-  if (r.ss != before.ss) x86emu_set_seg_register(emu, emu->x86.R_SS_SEL, r.ss);
+  auto load = [emu, before](sel_t* seg, uint16_t value, uint16_t old) {
+    if (before == nullptr || value != old) x86emu_set_seg_register(emu, seg, value);
+  };
+  load(emu->x86.R_CS_SEL, r.cs, before ? before->cs : 0);
+  load(emu->x86.R_DS_SEL, r.ds, before ? before->ds : 0);
+  load(emu->x86.R_ES_SEL, r.es, before ? before->es : 0);
+  load(emu->x86.R_SS_SEL, r.ss, before ? before->ss : 0);
 }
 
 uint16_t PopWord(Interpreter& in, X86Registers& r) {
@@ -155,8 +142,53 @@ uint16_t PopWord(Interpreter& in, X86Registers& r) {
   return v;
 }
 
-// Before every instruction: the end of the routine, or one of the entry
-// points the interpreter offers it.
+// Instructions the library cannot be left to run, stopped with the fault
+// the processor raises for them:
+//  - AAM 0, and IDIV of the most negative dividend (which overflows
+//    whatever the divisor): the library divides on the host, and the
+//    host's trap would end the process. The processor's divide error.
+//  - a repeated string instruction with 32-bit addressing and more than
+//    64 Ki repetitions: the library would run all of them (up to four
+//    thousand million) as one instruction, deaf to Break; the offset
+//    leaves the segment on the way, a general protection fault.
+bool FaultsFirst(const Interpreter& in, const x86emu_t* emu, RoutineEnd& end) {
+  const x86emu_regs_t& x = emu->x86;
+  uint16_t cs = x.R_CS;
+  uint16_t ip = x.R_IP;
+  bool operand32 = false, address32 = false, repeated = false;
+  for (int i = 0; i < 15; ++i, ++ip) {
+    uint8_t b = in.memory.Read(cs, ip);
+    switch (b) {
+      case 0x66: operand32 = !operand32; continue;
+      case 0x67: address32 = !address32; continue;
+      case 0xF2: case 0xF3: repeated = true; continue;
+      case 0x26: case 0x2E: case 0x36: case 0x3E: case 0x64: case 0x65: case 0xF0:
+        continue;
+      case 0xD4:  // AAM imm8
+        end = RoutineEnd::DivideError;
+        return in.memory.Read(cs, static_cast<uint16_t>(ip + 1)) == 0;
+      case 0xF7: {  // group 3, r/m16 or r/m32; /7 is IDIV
+        uint8_t modrm = in.memory.Read(cs, static_cast<uint16_t>(ip + 1));
+        end = RoutineEnd::DivideError;
+        if (((modrm >> 3) & 7) != 7) return false;
+        if (operand32) return x.R_EDX == 0x80000000u && x.R_EAX == 0;
+        return x.R_DX == 0x8000 && x.R_AX == 0;
+      }
+      case 0x6C: case 0x6D: case 0x6E: case 0x6F:  // INS, OUTS
+      case 0xA4: case 0xA5: case 0xA6: case 0xA7:  // MOVS, CMPS
+      case 0xAA: case 0xAB: case 0xAC: case 0xAD:  // STOS, LODS
+      case 0xAE: case 0xAF:                        // SCAS
+        end = RoutineEnd::InvalidOpcode;
+        return repeated && address32 && x.R_ECX > 0x10000u;
+      default:
+        return false;
+    }
+  }
+  return false;
+}
+
+// Before every instruction: the end of the routine, one of the entry
+// points the interpreter offers it, or an instruction to fault first.
 int BeforeInstruction(x86emu_t* emu) {
   X86Cpu::Impl& impl = ImplOf(emu);
   uint16_t cs = emu->x86.R_CS;
@@ -164,6 +196,12 @@ int BeforeInstruction(x86emu_t* emu) {
   if (cs == impl.return_segment && ip == impl.return_offset) {
     impl.stopped = true;
     impl.end = RoutineEnd::Returned;
+    return 1;
+  }
+  RoutineEnd fault = RoutineEnd::InvalidOpcode;
+  if (FaultsFirst(*impl.in, emu, fault)) {
+    impl.stopped = true;
+    impl.end = fault;
     return 1;
   }
   for (const EntryPoint& e : *impl.entries) {
@@ -180,7 +218,7 @@ int BeforeInstruction(x86emu_t* emu) {
     // The far return back to the caller.
     r.ip = PopWord(*impl.in, r);
     r.cs = PopWord(*impl.in, r);
-    WriteBackService(emu, before, r);
+    WriteRegisters(emu, r, &before);
     return 0;
   }
   return 0;
@@ -219,7 +257,7 @@ int Interrupt(x86emu_t* emu, u8 number, unsigned type) {
   }
   switch (result) {
     case ServiceResult::Done:
-      WriteBackService(emu, before, r);
+      WriteRegisters(emu, r, &before);
       return 1;
     case ServiceResult::Unhandled:
       // The routine's own handler, if it installed one; an empty vector
@@ -285,6 +323,8 @@ RoutineEnd X86Cpu::Run(Interpreter& in, X86Registers& regs, uint16_t return_segm
       impl.end = RoutineEnd::Halted;
       break;
     }
+    // What the routine has written so far shows while it runs on.
+    in.host.Flush();
     if (console::KeyboardPoll(in)) {
       impl.end = RoutineEnd::Break;
       break;

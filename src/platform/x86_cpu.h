@@ -80,6 +80,6 @@ class X86Cpu {
 };
 
 // Instructions run between two looks at the keyboard for Break.
-constexpr uint64_t kInstructionSlice = 50'000;
+constexpr uint64_t kInstructionSlice = 4096;
 
 }  // namespace zz::platform

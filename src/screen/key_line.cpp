@@ -1,5 +1,6 @@
 #include "screen/key_line.h"
 
+#include <algorithm>
 #include <string>
 
 #include "console/console.h"
@@ -35,12 +36,24 @@ void SwapTextColours(Interpreter& in) {
   ScreenSetColours(in, ColourPair::Text, background, foreground);
 }
 
+// A window that reaches the last row gives it up to the key line.
+void KeepWindowOffKeyLine(Interpreter& in) {
+  console::ConsoleState& con = in.console;
+  if (con.bottom < con.rows) return;
+  int top = std::min<int>(con.top, con.rows - 1);
+  console::SetWindow(in, top, con.left, con.rows - top, con.right - con.left + 1);
+  if (con.cursor_row > con.bottom) console::SetCursor(in, con.bottom, con.cursor_column);
+}
+
 void SetKeyLine(Interpreter& in, bool on) {
   console::ConsoleState& con = in.console;
   uint8_t flag = on ? 0xFF : 0;
   if (con.key_line == flag) return;
   con.key_line = flag;
-  if (on) con.first_key_shown = 1;
+  if (on) {
+    con.first_key_shown = 1;
+    KeepWindowOffKeyLine(in);
+  }
   KeyLineShow(in);
 }
 
@@ -96,6 +109,7 @@ void KeyLineToggle(Interpreter& in) {
   if (con.key_line == 0) {
     con.key_line = 0xFF;
     con.first_key_shown = 1;
+    KeepWindowOffKeyLine(in);
   } else if (KeysShown(con) >= 10) {
     con.key_line = 0;
   } else {

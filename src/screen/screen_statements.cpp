@@ -7,8 +7,10 @@
 #include "core/interpreter.h"
 #include "io/printers.h"
 #include "platform/bios.h"
+#include "screen/graphics_state.h"
 #include "screen/screen_modes.h"
 #include "screen/video_driver.h"
+#include "sound_events/event_traps.h"
 
 namespace zz::screen {
 
@@ -65,7 +67,8 @@ void StatementScreen(Interpreter& in) {
   if (n == 0) Fail(ErrorCode::IllegalFunctionCall);
   if (n >= 2 && !a.Has(0) && a.Has(1) && a.value[1] >= 2) {
     // The pointing-device control shares the statement.
-    Fail(ErrorCode::AdvancedFeature);
+    sound_events::PointingDeviceControl(in, a.value[1], a.Has(2), a.value[2]);
+    return;
   }
   if (n > 4 || s.startup_bios_mode == 7) Fail(ErrorCode::IllegalFunctionCall);
 
@@ -157,6 +160,9 @@ void StatementColor(Interpreter& in) {
   }
   ScreenSetColours(in, ColourPair::Graphics, gf, gb);
   ScreenSetColours(in, ColourPair::Text, tf, tb);
+  // The drawing colour (DRAW's, and the default of the drawing statements)
+  // follows the new foreground.
+  PixelSetColour(in.graphics, gf);
 }
 
 void StatementPalette(Interpreter&) { Fail(ErrorCode::DeviceUnavailable); }

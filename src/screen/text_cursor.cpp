@@ -25,6 +25,54 @@ constexpr uint8_t kHighestBitmapByte[4] = {0, 15, 7, 15};
 
 int Mode(Interpreter& in) { return std::min<int>(in.screen.mode, 3); }
 
+// Combines the cursor bitmap of a kind into the cell by exclusive-or, one
+// byte (mode 1: two bytes) per scan line from `start` to `stop`.
+void CombineGraphicsCursor(Interpreter& in, const TextCursorState& t, int kind, int mode, int row,
+                           int column, int start, int stop) {
+  int cell_height = mode == 3 ? 16 : 8;
+  int x0 = (column - 1) * 8;
+  for (int line = start; line <= stop; ++line) {
+    int y = (row - 1) * cell_height + line;
+    if (mode == 1) {
+      if (2 * line + 1 > 15) break;
+      unsigned bits = (t.bitmaps[kind][mode][2 * line] << 8) | t.bitmaps[kind][mode][2 * line + 1];
+      for (int px = 0; px < 8; ++px) {
+        uint8_t value = static_cast<uint8_t>((bits >> (14 - 2 * px)) & 3);
+        if (value != 0) {
+          platform::VideoWritePixel(in.memory, static_cast<uint16_t>(x0 + px), static_cast<uint16_t>(y),
+                                    static_cast<uint8_t>(0x80 | value));
+        }
+      }
+    } else {
+      if (line > 15) break;
+      uint8_t bits = t.bitmaps[kind][mode][line];
+      for (int px = 0; px < 8; ++px) {
+        if ((bits >> (7 - px)) & 1) {
+          platform::VideoWritePixel(in.memory, static_cast<uint16_t>(x0 + px), static_cast<uint16_t>(y), 0x81);
+        }
+      }
+    }
+  }
+}
+
+void DrawGraphicsCursor(Interpreter& in, int kind) {
+  TextCursorState& t = in.text_cursor;
+  int mode = Mode(in);
+  const CursorShape& shape = t.shapes[kind][mode];
+  if (shape.enable == 0 || shape.stop < shape.start) return;
+  const console::ConsoleState& con = in.console;
+  int row = con.cursor_row;
+  int column = std::min<int>(con.cursor_column, con.width);
+  CombineGraphicsCursor(in, t, kind, mode, row, column, shape.start, shape.stop);
+  t.drawn = true;
+  t.drawn_kind = static_cast<uint8_t>(kind);
+  t.drawn_mode = static_cast<uint8_t>(mode);
+  t.drawn_row = static_cast<uint8_t>(row);
+  t.drawn_column = static_cast<uint8_t>(column);
+  t.drawn_start = shape.start;
+  t.drawn_stop = shape.stop;
+}
+
 }  // namespace
 
 void TextCursorInit(Interpreter& in) {
@@ -33,17 +81,40 @@ void TextCursorInit(Interpreter& in) {
   for (int kind = 1; kind <= 3; ++kind) {
     for (int mode = 0; mode < 4; ++mode) t.shapes[kind][mode] = kInitialShapes[kind - 1][mode];
   }
-  // Kinds 2 and 3 draw solid blocks in the graphics modes.
+  // Kinds 2 and 3 draw solid blocks in the graphics modes, kind 1 a wedge
+  // at the bottom left of the cell.
   for (int kind = 2; kind <= 3; ++kind) {
     for (int mode = 0; mode < 4; ++mode) std::fill(std::begin(t.bitmaps[kind][mode]), std::end(t.bitmaps[kind][mode]), 0xFF);
   }
+  const uint8_t wedge1[] = {0xC0, 0x00, 0xF0, 0x00, 0xFC, 0x00};
+  std::copy(std::begin(wedge1), std::end(wedge1), t.bitmaps[1][1] + 10);
+  const uint8_t wedge2[] = {0x80, 0xC0, 0xE0};
+  std::copy(std::begin(wedge2), std::end(wedge2), t.bitmaps[1][2] + 5);
+  const uint8_t wedge3[] = {0x80, 0xC0, 0xE0, 0xF0};
+  std::copy(std::begin(wedge3), std::end(wedge3), t.bitmaps[1][3] + 12);
+}
+
+void RemoveGraphicsCursor(Interpreter& in) {
+  TextCursorState& t = in.text_cursor;
+  if (!t.drawn) return;
+  t.drawn = false;
+  // A mode set since then has cleared the screen and the cursor with it.
+  if (t.drawn_mode != Mode(in) || !ScreenIsGraphics(in)) return;
+  CombineGraphicsCursor(in, t, t.drawn_kind, t.drawn_mode, t.drawn_row, t.drawn_column, t.drawn_start,
+                        t.drawn_stop);
 }
 
 void ScreenShowCursor(Interpreter& in, int kind) {
   console::ConsoleState& con = in.console;
   con.cursor_kind = static_cast<uint8_t>(kind);
   console::SyncCursor(in);
-  if (ScreenIsGraphics(in)) return;  // the graphics modes draw no hardware cursor
+  if (ScreenIsGraphics(in)) {
+    // The graphics modes have no hardware cursor: it is drawn into the
+    // cell (steadily; the blink periods are kept but not run).
+    RemoveGraphicsCursor(in);
+    if (kind != 0 && !con.hidden) DrawGraphicsCursor(in, kind);
+    return;
+  }
   const TextCursorState& t = in.text_cursor;
   uint8_t start = 15, stop = 0;  // hidden
   if (kind == 1 || kind == 2) {
@@ -65,6 +136,7 @@ void ShowEditingCursor(Interpreter& in) { ScreenShowCursor(in, in.console.insert
 void ShowProgramCursor(Interpreter& in) { ScreenShowCursor(in, 3); }
 
 void SetCursorArguments(Interpreter& in, int cursor, int start, int stop) {
+  RemoveGraphicsCursor(in);
   TextCursorState& t = in.text_cursor;
   int mode = Mode(in);
   bool graphics = ScreenIsGraphics(in) && mode != 0;

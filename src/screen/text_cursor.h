@@ -23,6 +23,11 @@ struct TextCursorState {
   // Graphics-mode cursor bitmaps of kinds 2 and 3, one byte per scan line
   // (mode 1: two bytes per line), [kind][mode][byte].
   uint8_t bitmaps[4][4][16] = {};
+  // The graphics cursor combined into the screen now, if any, as it was
+  // drawn, so that combining it once more removes it.
+  bool drawn = false;
+  uint8_t drawn_kind = 0, drawn_mode = 0, drawn_row = 0, drawn_column = 0;
+  uint8_t drawn_start = 0, drawn_stop = 0;
 };
 
 void TextCursorInit(Interpreter& in);
@@ -30,6 +35,10 @@ void TextCursorInit(Interpreter& in);
 // Shows the cursor of a kind (0 none, 1 insert, 2 overwrite, 3 program) at
 // the console's cursor position.
 void ScreenShowCursor(Interpreter& in, int kind);
+// Takes a graphics-mode cursor off the screen (before anything is written
+// there); nothing when none is drawn.
+void RemoveGraphicsCursor(Interpreter& in);
+
 // The editing cursor of line input: kind 1 in insert mode, else 2.
 void ShowEditingCursor(Interpreter& in);
 // The program's cursor (kind 3).

@@ -83,6 +83,7 @@ void StatementCls(Interpreter& in) {
   // else the text window.
   bool omitted = n < 0;
   if (omitted) n = GraphicsViewportSet(in) ? 1 : 2;
+  RemoveGraphicsCursor(in);
   if (n == 1) {
     GraphicsClearViewport(in);
     return;

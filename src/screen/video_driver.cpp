@@ -48,14 +48,11 @@ void ScrollActivePage(Interpreter& in, bool up, int lines, int top, int left, in
     call();
     return;
   }
-  uint8_t low = in.memory.Read(platform::kBiosDataSegment, platform::bda::kPageStart);
-  uint8_t high = in.memory.Read(platform::kBiosDataSegment, platform::bda::kPageStart + 1);
-  uint16_t start = static_cast<uint16_t>(s.active_page * (s.eighty_columns ? 0x1000 : 0x800));
-  in.memory.Write(platform::kBiosDataSegment, platform::bda::kPageStart, static_cast<uint8_t>(start));
-  in.memory.Write(platform::kBiosDataSegment, platform::bda::kPageStart + 1, static_cast<uint8_t>(start >> 8));
+  uint16_t shown = platform::BiosDataWord(in.memory, platform::bda::kPageStart);
+  platform::SetBiosDataWord(in.memory, platform::bda::kPageStart,
+                       static_cast<uint16_t>(s.active_page * (s.eighty_columns ? 0x1000 : 0x800)));
   call();
-  in.memory.Write(platform::kBiosDataSegment, platform::bda::kPageStart, low);
-  in.memory.Write(platform::kBiosDataSegment, platform::bda::kPageStart + 1, high);
+  platform::SetBiosDataWord(in.memory, platform::bda::kPageStart, shown);
 }
 
 // Copies one character cell (1-based) in a graphics mode: its pixel bytes
@@ -254,14 +251,12 @@ void ScreenSetColours(Interpreter& in, ColourPair pair, uint8_t foreground, uint
 
 bool ScreenIsGraphics(Interpreter& in) { return in.screen.mode != 0; }
 
-bool PeekHook(Interpreter& in, uint16_t segment, uint16_t offset, uint8_t& value) {
-  if (segment != platform::kDataSegment) return false;
+namespace {
+
+// CurrentLine, TextStart, ErrorLineNumber and VariableStart: the
+// compatibility locations that are bytes of the DataArea itself.
+bool IsPointerByte(uint16_t offset) {
   switch (offset) {
-    case 0x6A:
-      value = console::KeyWaiting(in) ? 1 : 0;
-      return true;
-    // CurrentLine, TextStart, ErrorLineNumber and VariableStart live at
-    // these offsets of the DataArea itself.
     case 0x2E:
     case 0x2F:
     case 0x30:
@@ -270,35 +265,39 @@ bool PeekHook(Interpreter& in, uint16_t segment, uint16_t offset, uint8_t& value
     case 0x348:
     case 0x358:
     case 0x359:
-      value = in.data[offset];
       return true;
     default:
       return false;
   }
 }
 
+constexpr uint16_t kKeyWaitingOffset = 0x6A;
+
+}  // namespace
+
+bool PeekHook(Interpreter& in, uint16_t segment, uint16_t offset, uint8_t& value) {
+  if (segment != platform::kDataSegment) return false;
+  if (offset == kKeyWaitingOffset) {
+    value = console::KeyWaiting(in) ? 1 : 0;
+    return true;
+  }
+  if (!IsPointerByte(offset)) return false;
+  value = in.data[offset];
+  return true;
+}
+
 bool PokeHook(Interpreter& in, uint16_t segment, uint16_t offset, uint8_t value) {
   if (segment != platform::kDataSegment) return false;
-  switch (offset) {
-    case 0x6A:
-      if (value == 0) {
-        console::KeyboardReset(in);
-        platform::KeyboardBufferClear(in.memory);
-      }
-      return true;
-    case 0x2E:
-    case 0x2F:
-    case 0x30:
-    case 0x31:
-    case 0x347:
-    case 0x348:
-    case 0x358:
-    case 0x359:
-      in.data[offset] = value;
-      return true;
-    default:
-      return false;
+  if (offset == kKeyWaitingOffset) {
+    if (value == 0) {
+      console::KeyboardReset(in);
+      platform::KeyboardBufferClear(in.memory);
+    }
+    return true;
   }
+  if (!IsPointerByte(offset)) return false;
+  in.data[offset] = value;
+  return true;
 }
 
 }  // namespace zz::screen

@@ -9,6 +9,7 @@
 #include "core/run_control.h"
 #include "platform/bios.h"
 #include "platform/wake_flags.h"
+#include "serial/uart_registers.h"
 
 namespace zz::serial {
 
@@ -133,14 +134,10 @@ void ServicePort(Interpreter& in, uint8_t port) {
   platform::HostSerialLine* line = LineOf(in, port);
   if (line == nullptr) return;
   ComPortState& p = in.serial.ports[port];
+  // What arrives for a closed port waits in the host line (which holds a
+  // flooding peer back), so that a peer may speak before the program opens.
+  if (!p.open) return;
   uint8_t bytes[512];
-  if (!p.open) {
-    // A closed port's controller receives nothing: what arrives is lost.
-    while (line->Take(bytes, sizeof bytes) > 0) {
-    }
-    line->TakeHangUp();
-    return;
-  }
   for (;;) {
     size_t n = line->Take(bytes, sizeof bytes);
     if (n == 0) break;
@@ -170,25 +167,37 @@ void FlushConsole(Interpreter& in) { in.host.Flush(); }
 
 }  // namespace
 
+bool StartSerialLines(Interpreter& in, std::string& error) {
+  SerialState& s = in.serial;
+  if (s.lines_started) return true;
+  s.lines_started = true;
+  bool ok = true;
+  for (int i = 0; i < kPortCount; ++i) {
+    const std::string& target = in.setup.serial_targets[i];
+    if (target.empty()) continue;
+    auto line = std::make_unique<platform::HostSerialLine>();
+    std::string note;
+    std::string name = "COM" + std::to_string(i + 1) + ": ";
+    if (line->Start(target, &in.event_flag, platform::kWakeSerial, note)) {
+      std::fprintf(stderr, "zezizav: %s%s\n", name.c_str(), note.c_str());
+      s.lines[i] = std::move(line);
+    } else if (ok) {
+      ok = false;
+      error = name + note;
+    }
+  }
+  return ok;
+}
+
 void SerialInit(Interpreter& in) {
   SerialState& s = in.serial;
   for (ComPortState& p : s.ports) p = ComPortState{};
   for (PortFile& f : s.files) f = PortFile{};
-  if (!s.lines_started) {
-    s.lines_started = true;
-    for (int i = 0; i < kPortCount; ++i) {
-      const std::string& target = in.setup.serial_targets[i];
-      if (target.empty()) continue;
-      auto line = std::make_unique<platform::HostSerialLine>();
-      std::string note;
-      bool ok = line->Start(target, &in.event_flag, platform::kWakeSerial, note);
-      std::fprintf(stderr, "zezizav: COM%d: %s\n", i + 1, note.c_str());
-      if (ok) s.lines[i] = std::move(line);
-    }
-  }
+  if (std::string error; !StartSerialLines(in, error)) std::fprintf(stderr, "zezizav: %s\n", error.c_str());
   uint16_t addresses[kPortCount] = {};
   for (int i = 0; i < kPortCount; ++i) addresses[i] = s.lines[i] ? kPortAddresses[i] : 0;
   platform::BiosSetSerialPorts(in.memory, addresses);
+  MapUartRegisters(in);
   std::optional<uint16_t> size;
   if (in.options.com_buffer_size != 0) size = in.options.com_buffer_size;
   ComSetBufferSize(in, size);
@@ -219,8 +228,6 @@ uint8_t ComOpen(Interpreter& in, const PortRecord& r) {
   if (!SpeedKnown(r.speed)) return kStatusRefused;
   if (r.data_bits < 5 || r.data_bits > 8 || r.parity > 4 || r.stop_bits > 2) return kStatusRefused;
   ComPortState& p = s.ports[r.port];
-  // Whatever the previous use of the port left behind goes.
-  ServicePort(in, r.port);
   p = ComPortState{};
   p.io_address = address;
   p.cd_limit = r.cd_limit;
@@ -251,11 +258,8 @@ uint8_t ComOpen(Interpreter& in, const PortRecord& r) {
   }
   p.free = s.ring_size;
   p.open = true;
-  // The controller's receiver is cleared: nothing from before the open.
-  uint8_t discard[512];
-  while (line->Take(discard, sizeof discard) > 0) {
-  }
-  line->TakeHangUp();
+  // A hang-up of an earlier peer is news only when no peer is there now.
+  if (line->connected()) line->TakeHangUp();
   return kStatusOk;
 }
 

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "platform/host_serial.h"
 
@@ -83,8 +84,19 @@ struct PortFile {
   uint16_t block = 0;   // the open file's block, 0: none
 };
 
+// What a program wrote to a UART's registers (INP and OUT reach them).
+struct UartRegisters {
+  uint16_t divisor = 384;
+  uint8_t interrupt_enable = 0;
+  uint8_t line_control = 0x03;
+  uint8_t modem_control = 0;
+  uint8_t scratch = 0;
+  uint8_t last_received = 0;
+};
+
 struct SerialState {
   ComPortState ports[kPortCount];
+  UartRegisters registers[kPortCount];
   PortFile files[kPortCount];
   uint16_t ring_size = 256;
   uint16_t total_size = 0;
@@ -95,9 +107,16 @@ struct SerialState {
   bool lines_started = false;
 };
 
-// Start-up, once the options are known: the host lines are started (their
-// notes go to standard error), the BIOS port table and equipment word show
-// the mapped ports, and the buffer is sized by /C: and placed.
+// The host lines the setup maps, started once per interpreter; what the
+// user must know (a pty's name, a listening port) goes to standard error.
+// False with `error` when one cannot be started; the ports started so far
+// stay. The host entry calls it before a frontend takes the terminal.
+bool StartSerialLines(Interpreter& in, std::string& error);
+
+// Start-up, once the options are known: the host lines are started if
+// they are not yet (a failure is reported and leaves the port unmapped),
+// the BIOS port table and equipment word show the mapped ports, and the
+// buffer is sized by /C: and placed.
 void SerialInit(Interpreter& in);
 
 uint8_t ComOpen(Interpreter& in, const PortRecord& record);

@@ -59,6 +59,14 @@ struct PointingDevice {
   uint8_t buttons = 0;  // bit 2k button k down now, bit 2k+1 pressed since read
   uint8_t packet_state = 0;
   uint8_t parameter = 2;
+  // From a frontend's game controller and mouse, when it has them.
+  bool joystick = false;
+  uint8_t stick[4] = {};
+  bool pen = false;
+  bool pen_down = false;
+  bool pen_pressed = false;        // a press not yet given to PEN
+  uint16_t pen_x = 0, pen_y = 0;   // now
+  uint16_t pen_press_x = 0, pen_press_y = 0;  // at the last press
 };
 
 // The keyboard level of key trapping.
@@ -80,7 +88,8 @@ struct KeyTraps {
 struct AudioSettings {
   std::string wav_path;  // empty: no file
   bool mute = false;     // never open the sound card
-  bool device = true;    // the sound card may be used
+  bool device = false;   // the sound card may be used (the host says so)
+  bool instant_time = false;  // waits for notes take no time (fuzzing)
 };
 
 class HostSound;  // clock, ticker and audio output (sound_engine.cpp)

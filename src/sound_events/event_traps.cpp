@@ -1,6 +1,7 @@
 #include "sound_events/event_traps.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "core/control_frames.h"
 #include "core/control_stack.h"
@@ -105,12 +106,26 @@ void SkipToken(Interpreter& in, bool two_bytes) {
   in.NextChar();
 }
 
-// The frontend's joystick buttons, added to the pointing device's.
-void ReadFrontendButtons(Interpreter& in) {
+// The frontend's joystick and pen (its mouse): buttons join the pointing
+// device's, a pen press is remembered with where it was.
+void ReadFrontendPointers(Interpreter& in) {
   if (in.frontend == nullptr) return;
   platform::PointerState p;
   in.frontend->ReadPointers(p);
   PointingDevice& d = in.events.pointer;
+  d.joystick = p.joystick_present;
+  std::memcpy(d.stick, p.stick, sizeof d.stick);
+  d.pen = p.pen_present;
+  if (p.pen_present) {
+    if (p.pen_down && !d.pen_down) {
+      d.pen_pressed = true;
+      d.pen_press_x = p.pen_x;
+      d.pen_press_y = p.pen_y;
+    }
+    d.pen_down = p.pen_down;
+    d.pen_x = p.pen_x;
+    d.pen_y = p.pen_y;
+  }
   for (unsigned k = 0; k < 4; ++k) {
     uint8_t down = static_cast<uint8_t>(1u << (2 * k));
     uint8_t pressed = static_cast<uint8_t>(2u << (2 * k));
@@ -202,6 +217,9 @@ void TrapFireNext(Interpreter& in) {
     if (in.data[at] != kPending) continue;
     uint16_t line = in.ReadWord(static_cast<uint16_t>(at + 1));
     if (line == 0) continue;
+    // A handler line outside the program (a record changed through POKE)
+    // is not entered.
+    if (line < in.TextStart() || line >= in.VariableStart()) Fail(ErrorCode::UndefinedLineNumber);
     TrapRecordOp(in, r, TrapOp::Take);
     TrapRecordOp(in, r, TrapOp::Stop);
     core::CheckStackRoom(in, 3);
@@ -222,9 +240,13 @@ void TrapReturnFrom(Interpreter& in, uint16_t record_address) {
 void TrapPollSources(Interpreter& in) {
   CatchUpTimer(in);
   TakeKeyTrapEvents(in);
-  // Serial ports: their driver reports through TrapFire.
-  // The light pen reports nothing. Buttons:
-  ReadFrontendButtons(in);
+  // Serial ports: their driver reports through TrapFire. The light pen is
+  // the frontend's mouse, if it has one; buttons join the pointing device's.
+  ReadFrontendPointers(in);
+  if (in.events.pointer.pen_pressed && (TrapFlags(in, kPenRecord) & kTrapOn) && Running(in)) {
+    in.events.pointer.pen_pressed = false;
+    Event(in, kPenRecord);
+  }
   for (unsigned b = 0; b < 4; ++b) {
     unsigned record = kFirstStrigRecord + b;
     if ((TrapFlags(in, record) & kTrapOn) && TakePressed(in, b)) Event(in, record);
@@ -351,17 +373,52 @@ void FunctionTimer(Interpreter& in) {
   in.eval.acc = core::Value::Of(num::Number(r.value));
 }
 
+// PEN(n) with a pen (the frontend's mouse): 0 a press since the last PEN(0),
+// 1 and 2 the pixel of the last press, 3 down now, 4 and 5 the pixel now,
+// 6 and 7 the text row and column of the last press, 8 and 9 those now
+// (character cells of 8 by 8 pixels, counted from 1). Without one, only
+// PEN(0) reads the trap record's event and the rest are 0.
 void FunctionPen(Interpreter& in) {
   uint8_t n = core::ByteOf(in.eval.acc);
   if (n > 9) Fail(ErrorCode::IllegalFunctionCall);
+  ReadFrontendPointers(in);
+  PointingDevice& d = in.events.pointer;
   int16_t result = 0;
-  if (n == 0) result = TrapRecordOp(in, kPenRecord, TrapOp::Take) ? -1 : 0;
+  if (n == 0) {
+    bool on = (TrapFlags(in, kPenRecord) & kTrapOn) != 0;
+    bool pressed = d.pen_pressed;
+    d.pen_pressed = false;
+    if (pressed && on) Event(in, kPenRecord);  // not yet polled
+    bool record = TrapRecordOp(in, kPenRecord, TrapOp::Take);
+    result = record || (pressed && !on) ? -1 : 0;
+  } else if (d.pen) {
+    auto cell = [](uint16_t pixel) { return static_cast<int16_t>(pixel / 8 + 1); };
+    switch (n) {
+      case 1: result = static_cast<int16_t>(d.pen_press_x); break;
+      case 2: result = static_cast<int16_t>(d.pen_press_y); break;
+      case 3: result = d.pen_down ? -1 : 0; break;
+      case 4: result = static_cast<int16_t>(d.pen_x); break;
+      case 5: result = static_cast<int16_t>(d.pen_y); break;
+      case 6: result = cell(d.pen_press_y); break;
+      case 7: result = cell(d.pen_press_x); break;
+      case 8: result = cell(d.pen_y); break;
+      default: result = cell(d.pen_x); break;
+    }
+  }
   in.eval.acc = core::Value::Integer(result);
 }
 
+// STICK(n): the pointing device's motion since the last call; with a
+// frontend's game controller, stick A's position (n 0 and 1) and stick B's
+// (2 and 3) instead.
 void FunctionStick(Interpreter& in) {
   int16_t n = core::IntegerOf(in.eval.acc);
   PointingDevice& d = in.events.pointer;
+  ReadFrontendPointers(in);
+  if (d.joystick && n >= 0 && n <= 3) {
+    in.eval.acc = core::Value::Integer(d.stick[n]);
+    return;
+  }
   if ((n != 0 && n != 1) || d.mode == 0) Fail(ErrorCode::IllegalFunctionCall);
   int16_t& counter = n == 0 ? d.x : d.y;
   int16_t value = counter;
@@ -372,7 +429,7 @@ void FunctionStick(Interpreter& in) {
 void FunctionStrig(Interpreter& in) {
   uint8_t n = core::ByteOf(in.eval.acc);
   if (n > 7) Fail(ErrorCode::IllegalFunctionCall);
-  ReadFrontendButtons(in);
+  ReadFrontendPointers(in);
   unsigned button = n / 2;
   bool result;
   if (n & 1) {

@@ -43,6 +43,7 @@ HostSound& Host(Interpreter& in) {
   EventState& ev = in.events;
   if (!ev.host) {
     ev.host = std::make_unique<HostSound>(in.event_flag);
+    ev.host->clock.SetInstant(ev.audio.instant_time);
     if (ev.audio.device && !ev.audio.mute) ev.host->audio.OpenDevice();
   }
   return *ev.host;

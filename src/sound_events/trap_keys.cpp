@@ -37,7 +37,9 @@ void ResetKeyEnables(Interpreter& in) {
 }
 
 bool CheckTrapKey(Interpreter& in, uint8_t, uint8_t scan, uint8_t shift) {
-  if (!in.exec.program_running || scan == 0) return false;
+  // Key trapping is live while a program runs (its line is current).
+  uint16_t line = in.CurrentLine();
+  if (line == core::kDirectModeLine || line == core::kStartupLine || scan == 0) return false;
   shift &= static_cast<uint8_t>(~kInsertAndScrollLock);
   if (shift & kShiftKeys) shift |= kShiftKeys;
   KeyTraps& k = in.events.keys;
@@ -76,6 +78,9 @@ void StatementKeyTrap(Interpreter& in) {
     if (op == TrapOp::On) {
       if (n == 0 || !(k.table[IndexOfKey(n)] & KeyTraps::kDefined)) Fail(ErrorCode::IllegalFunctionCall);
       k.table[IndexOfKey(n)] |= KeyTraps::kEnabled;
+      // The keyboard is looked at from the next statement on, so keys that
+      // are already waiting to be typed arrive.
+      in.event_flag.fetch_or(platform::kWakeKeyboard, std::memory_order_relaxed);
     } else {
       for (unsigned i = n == 0 ? 1 : n; i <= (n == 0 ? 20u : n); ++i) {
         k.table[IndexOfKey(i)] &= static_cast<uint8_t>(~(KeyTraps::kEnabled | KeyTraps::kOccurred));

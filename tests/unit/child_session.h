@@ -36,7 +36,8 @@ class ChildSession {
 
   // `prepare` runs in the child before the interpreter starts (to change
   // directory, or to fill in the host setup).
-  void Start(HostSetup setup, const std::function<void()>& prepare = {}) {
+  // `tail` is the interpreter's command tail (options such as -C:64).
+  void Start(HostSetup setup, const std::function<void()>& prepare = {}, std::string tail = {}) {
     int to_child[2], from_child[2];
     ASSERT_EQ(pipe(to_child), 0);
     ASSERT_EQ(pipe(from_child), 0);
@@ -45,6 +46,9 @@ class ChildSession {
     if (pid_ == 0) {
       dup2(to_child[0], 0);
       dup2(from_child[1], 1);
+      // What the host layer says on standard error (a pty's name, the
+      // listening port) is read with the console's output.
+      dup2(from_child[1], 2);
       for (int fd : {to_child[0], to_child[1], from_child[0], from_child[1]}) close(fd);
       for (int sig : {SIGINT, SIGTERM, SIGHUP}) signal(sig, SIG_DFL);
       if (prepare) prepare();
@@ -53,7 +57,7 @@ class ChildSession {
         platform::ProcessHostIo host;
         Interpreter in(host, std::move(setup));
         io::InstallFileSafety(in);
-        status = in.Run(std::string_view());
+        status = in.Run(std::string_view(tail));
         io::RemoveFileSafety();
       }
       _exit(status);

@@ -1,4 +1,5 @@
-// An ncurses screen for tests: an xterm-256color terminal of 80x25 whose
+// An ncurses screen for tests: a terminal (xterm-256color unless a test
+// asks for another) of 80x25 whose
 // output is thrown away and whose input is a pipe the test types into.
 // The window's cells are read back to see what the terminal would show.
 #pragma once
@@ -15,6 +16,8 @@
 
 class CursesFixture : public ::testing::Test {
  protected:
+  virtual const char* TerminalName() const { return "xterm-256color"; }
+
   void SetUp() override {
     std::setlocale(LC_CTYPE, "C.UTF-8");
     ASSERT_EQ(pipe(input_), 0);
@@ -22,8 +25,8 @@ class CursesFixture : public ::testing::Test {
     out_ = std::fopen("/dev/null", "w");
     ASSERT_NE(in_, nullptr);
     ASSERT_NE(out_, nullptr);
-    screen_ = newterm("xterm-256color", out_, in_);
-    ASSERT_NE(screen_, nullptr) << "no terminfo entry for xterm-256color";
+    screen_ = newterm(TerminalName(), out_, in_);
+    ASSERT_NE(screen_, nullptr) << "no terminfo entry for " << TerminalName();
     set_term(screen_);
     resize_term(25, 80);
     raw();

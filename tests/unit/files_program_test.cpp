@@ -98,6 +98,17 @@ TEST_F(ProgramFiles, LoneLineFeedBeforeTheFirstCarriageReturnStaysInItsLine) {
   EXPECT_EQ(Listing(), (std::vector<std::string>{"10 A=1:"}));
 }
 
+TEST_F(ProgramFiles, NoCarriageReturnInTheFirstMegabyteMakesAHostTextFile) {
+  // The look-ahead for a carriage return stops there, so a stream without
+  // any is never held whole; a CR further on then ends its line only.
+  Write("T.BAS", std::string(1 << 20, '\n') + "10 REM A\n20 REM B\r\n");
+  ASSERT_EQ(Try([&] { io::LoadProgram(*in, "T", io::kLoadOnly); }), 0);
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"10 REM A", "20 REM B"}));
+  Write("S.BAS", std::string(1000, '\n') + "10 REM A\n20 REM B\r\n");
+  ASSERT_EQ(Try([&] { io::LoadProgram(*in, "S", io::kLoadOnly); }), 0);
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"10 REM A\n20 REM B"}));
+}
+
 TEST_F(ProgramFiles, TextLoadErrorsKeepTheLinesStoredSoFar) {
   Write("D.BAS", "10 REM A\r\nREM direct\r\n30 REM C\r\n");
   EXPECT_EQ(Try([&] { io::LoadProgram(*in, "D", io::kLoadOnly); }), Code(ErrorCode::DirectStatementInFile));

@@ -160,4 +160,32 @@ TEST_F(TerminalKeysTest, FunctionKeysBeyondTheTenAreDropped) {
   EXPECT_TRUE(Decode("\x1b[23~\x1b[24~").empty());
 }
 
+// A description without xterm's modified keys (TERM=screen, as inside
+// tmux and screen by default) still gets them from the terminal.
+class PlainTerminfoKeysTest : public TerminalKeysTest {
+ protected:
+  const char* TerminalName() const override { return "screen"; }
+};
+
+TEST_F(PlainTerminfoKeysTest, ModifiedKeysAreLearntFromThePlainOnes) {
+  TerminalKeyDecoder::LearnMissingKeys();
+  const uint8_t S = shift::kLeftShift, C = shift::kCtrl, A = shift::kAlt;
+  const Case cases[] = {
+      {"Ctrl+Left", "\x1b[1;5D", Key(0, 0x73, C)},
+      {"Shift+Up", "\x1b[1;2A", Key(0, 0x48, S)},
+      {"Up in the other cursor-key form", "\x1b[A", Key(0, 0x48)},
+      {"Ctrl+Home", "\x1b[1;5H", Key(0, 0x77, C)},
+      {"Ctrl+End", "\x1b[1;5F", Key(0, 0x75, C)},
+      {"Ctrl+PgDn", "\x1b[6;5~", Key(0, 0x76, C)},
+      {"Shift+F1", "\x1b[1;2P", Key(0, 0x54, S)},
+      {"Alt+F5", "\x1b[15;3~", Key(0, 0x6C, A)},
+      {"F1 as before", "\x1bOP", Key(0, 0x3B)},
+  };
+  for (const Case& c : cases) {
+    std::vector<HostKey> keys = Decode(c.bytes);
+    ASSERT_EQ(keys.size(), 1u) << c.what << ": " << Describe(keys);
+    EXPECT_EQ(keys[0], c.key) << c.what << ": " << Describe(keys);
+  }
+}
+
 }  // namespace

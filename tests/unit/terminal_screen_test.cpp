@@ -53,6 +53,34 @@ TEST_F(TerminalScreenTest, Cp437BytesShowAsTheirGlyphs) {
   }
 }
 
+TEST_F(TerminalScreenTest, NoByteReachesTheTerminalAsAControlCharacter) {
+  for (int b = 0; b < 256; ++b) Poke(b / 80, b % 80, static_cast<uint8_t>(b), static_cast<uint8_t>(b));
+  TerminalScreen screen(stdscr, ColourDepth::k256);
+  screen.Draw(memory_, true);
+  for (int b = 0; b < 256; ++b) {
+    wchar_t g = At(b / 80, b % 80).glyph;
+    bool control = g < 0x20 || (g >= 0x7F && g < 0xA0);
+    EXPECT_FALSE(control) << "byte " << b << " shows as " << static_cast<int>(g);
+  }
+}
+
+TEST_F(TerminalScreenTest, NonsenseInTheDataAreaIsShownAsTextMode) {
+  // A program may poke the data area: unknown modes, cursor and page
+  // values out of range show an 80-column text page and no cursor.
+  Poke(0, 0, 'T', 0x07);
+  for (uint8_t mode : {0x07, 0x41, 0xFF}) {
+    SetBda(bda::kVideoMode, mode);
+    SetBda(bda::kDisplayedPage, 0xFF);
+    SetBda(bda::kPageStart, 0xFF);
+    SetBda(bda::kPageStart + 1, 0xFF);
+    for (int i = 0; i < 16; ++i) SetBda(static_cast<uint16_t>(bda::kCursorPositions + i), 0xFF);
+    TerminalScreen screen(stdscr, ColourDepth::k256);
+    EXPECT_EQ(TerminalScreen::ModeColumns(memory_), 80);
+    screen.Draw(memory_, true);
+    EXPECT_FALSE(TerminalScreen::ReadCursor(memory_).visible);
+  }
+}
+
 TEST_F(TerminalScreenTest, AttributesGiveTheAdaptersColours) {
   Poke(0, 0, 'Y', 0x1E);  // yellow on blue
   Poke(0, 1, 'K', 0x70);  // black on light grey
@@ -78,6 +106,30 @@ TEST_F(TerminalScreenTest, NearestXtermColoursAvoidTheThemeColours) {
   EXPECT_EQ(Xterm256Colour(15), 231);  // white
   EXPECT_EQ(Xterm256Colour(1), 19);    // blue 0,0,AA -> 0,0,175
   for (uint8_t c = 0; c < 16; ++c) EXPECT_GE(Xterm256Colour(c), 16);
+}
+
+// A terminal that takes 24-bit colours gets the adapter's exactly.
+class DirectColourScreenTest : public TerminalScreenTest {
+ protected:
+  const char* TerminalName() const override { return "xterm-direct"; }
+};
+
+TEST_F(DirectColourScreenTest, ColoursAreTheAdaptersRgb) {
+  ASSERT_EQ(ColourDepthFor(COLORS), ColourDepth::kDirect);
+  Poke(0, 0, 'Y', 0x1E);
+  TerminalScreen screen(stdscr, ColourDepth::kDirect);
+  screen.Draw(memory_, true);
+  cchar_t cc;
+  ASSERT_EQ(mvwin_wch(stdscr, 0, 0, &cc), OK);
+  wchar_t text[CCHARW_MAX + 1] = {};
+  attr_t attrs;
+  short pair_short;
+  int pair = 0;
+  getcchar(&cc, text, &attrs, &pair_short, &pair);
+  int fg = -1, bg = -1;
+  ASSERT_EQ(extended_pair_content(pair != 0 ? pair : pair_short, &fg, &bg), OK);
+  EXPECT_EQ(fg, 0xFFFF55);
+  EXPECT_EQ(bg, 0x0000AA);
 }
 
 TEST_F(TerminalScreenTest, FewerColoursUseTheBasicOnesBoldAndReverse) {
@@ -216,6 +268,11 @@ TEST_F(TerminalScreenTest, GraphicsShapesBecomeBrailleAndFillsBecomeColour) {
   VideoWritePixel(memory_, 639, 199, 1);
   screen.Draw(memory_, false);
   EXPECT_EQ(At(24, 79).glyph, static_cast<wchar_t>(0x2800 | 0x80));
+  EXPECT_EQ(At(0, 0).glyph, static_cast<wchar_t>(0x2800 | 0x01 | 0x02 | 0x20 | 0x80));
+  // A palette change redraws cells whose bytes stayed the same.
+  memory_.Write(kBiosDataSegment, bda::kCrtPalette, 0x3A);
+  EXPECT_TRUE(screen.Draw(memory_, false));
+  EXPECT_EQ(At(1, 1).background, Xterm256Colour(10));
 }
 
 }  // namespace

@@ -129,6 +129,20 @@ TEST_F(VideoDriver, ScreenPagesInText) {
   EXPECT_EQ(S().visual_page, 0);
 }
 
+TEST_F(VideoDriver, ScreenWithoutModeAndABurstOf2OrMoreDrivesThePointingDevice) {
+  Write(2, 1, "KEEP");
+  ASSERT_EQ(Run("SCREEN ,&HFF,7"), 0);
+  EXPECT_EQ(in->events.pointer.mode, 1);
+  EXPECT_EQ(in->events.pointer.parameter, 7);
+  ASSERT_EQ(Run("SCREEN ,&HFD"), 0);
+  EXPECT_EQ(in->events.pointer.mode, 0);
+  EXPECT_EQ(S().burst, 1);  // the screen is not touched
+  EXPECT_EQ(S().mode, 0);
+  EXPECT_EQ(Read(2, 1, 4), "KEEP");
+  EXPECT_EQ(Run("SCREEN 0,2"), 0);  // with a mode it is the burst flag
+  EXPECT_EQ(S().burst, 2);
+}
+
 TEST_F(VideoDriver, ArgumentErrorsLeaveTheStateAsItWas) {
   struct Case {
     const char* statement;
@@ -206,6 +220,7 @@ TEST_F(VideoDriver, ColorInMediumResolutionSetsPairsAndTheAdaptersPalette) {
   screen::ScreenGetColours(*in, screen::ColourPair::Graphics, f, b);
   EXPECT_EQ(f, 2);
   EXPECT_EQ(b, 1);
+  EXPECT_EQ(in->graphics.colour, 2);  // the drawing colour follows
   // The border and palette reach the adapter even when a later value fails.
   EXPECT_EQ(Run("COLOR 4,1,9"), kIllegal);
   EXPECT_EQ(Bda(platform::bda::kCrtPalette) & 0x3F, 0x24);

@@ -1,5 +1,5 @@
 10 REM CALL, CALLS and USR running hand-assembled 8086 routines
-20 DEFINT A-Z: A = 0: B = 0: C = 0: I = 0: P = 0: Q = 0: E = 0: H$ = "": S$ = "HELLO": DIM R(60)
+20 DEFINT A-Z: A = 0: B = 0: C = 0: I = 0: P = 0: Q = 0: E = 0: H$ = "": S$ = "HELLO": T$ = "": U$ = "": V$ = "": DIM R(60)
 30 ON ERROR GOTO 8000
 40 REM PUSH BP / MOV BP,SP / MOV BX,[BP+6] / MOV WORD [BX],42 / POP BP / RETF 2
 50 H$ = "5589E58B5E06C7072A005DCA0200": GOSUB 9000: CALL P(A): PRINT "written through its address"; A
@@ -35,6 +35,9 @@
 330 REM an element passed, then a new simple variable: the element moved
 340 H$ = "CA0400": GOSUB 9000: PRINT "stale element";: CALL P(R(0), NEWONE)
 350 GOSUB 9000: PRINT "element then known variable";: CALL P(R(0), A): PRINT " ok"
+352 REM a routine in another segment: CS is the DEF SEG segment, DS the data segment
+354 DEF SEG = &H3000: H$ = "5589E58B5E06C707D2045DCA0200": FOR I = 0 TO 13: POKE 16 + I, VAL("&H" + MID$(H$, 2 * I + 1, 2)): NEXT
+356 Q = 16: A = 0: CALL Q(A): DEF SEG: PRINT "called at 3000:0010"; A
 360 REM the routine's offset from a variable never assigned is 0
 370 PRINT "call through a string";: CALL S$
 380 REM USR: the type in AL, integer result through the second entry point
@@ -49,6 +52,10 @@
 470 H$ = "89D38A1FB700FF5C04CB": GOSUB 9000: DEF USR9 = P: PRINT "usr9 length"; USR9(S$ + "!!")
 480 REM a routine that only returns leaves the argument as the result
 490 H$ = "CB": GOSUB 9000: DEF USR0 = P: PRINT "usr0"; USR0(2.5); USR0(-3#); USR0(S$)
+492 REM the argument's temporary is given back before the call: a string result
+494 REM stays whole while later strings are made and assigned
+496 T$ = USR0(S$ + "Y"): U$ = USR0("C" + "D"): V$ = USR0(LEFT$(S$, 2)) + USR0(RIGHT$(S$, 2))
+498 PRINT "usr0 strings "; T$; " "; U$; " "; V$
 500 PRINT "usr5 undefined";: PRINT USR5(1)
 510 PRINT "data intact"; B; S$; R(59)
 520 END
