@@ -193,9 +193,10 @@ TEST_F(TcpLine, AFloodingPeerThatVanishesLeavesTheInterpreterWorking) {
       "20 OPEN \"COM1:9600,N,8,1,DS30000\" AS #1\n"
       "30 IF LOC(1)>0 THEN A$=INPUT$(LOC(1),#1):N=N+LEN(A$)\n"
       "40 GOTO 30\n"
-      "100 IF ERR=69 THEN RESUME NEXT\n"
-      "110 PRINT \"er\";\"ror\";ERR;\"read some:\";N>0\n"
-      "120 CLOSE:PRINT \"al\";\"ive\"\n");
+      "100 IF ERR=69 OR D THEN RESUME NEXT\n"
+      "110 D=1:PRINT \"er\";\"ror\";ERR;\"read some:\";N>0:RESUME 120\n"
+      // An overflow still pending when the line broke is reported by CLOSE.
+      "120 CLOSE:PRINT \"al\";\"ive\":END\n");
   std::thread flood([this] {
     std::string chunk(65536, 'z');
     for (int i = 0; i < 16; ++i) SendAll(peer_, chunk);
