@@ -191,7 +191,7 @@ void PlaceChar(Interpreter& in, uint8_t c) {
   int col = s.cursor_column;
   PutCell(in, r, col, c);
   if (s.lines[r].length < col) s.lines[r].length = static_cast<uint8_t>(col);
-  NoteInputPosition(in, r, col, true);
+  if (s.input_start_row != 0) NoteInputPosition(in, r, col, true);
   ++col;
   if (col > s.right && Continues(s, r) && r < s.bottom) {
     ++r;
@@ -315,6 +315,18 @@ void ConsoleInit(Interpreter& in) {
 
 void ConsolePutChar(Interpreter& in, uint8_t c) {
   ConsoleState& s = in.console;
+  if (c >= 32 && !s.editor_active && !s.raw_display && s.output_depth == 0 && !in.text_cursor.drawn)
+      [[likely]] {
+    // A character of normal output: the path PRINT takes nearly always.
+    Show(in, c);
+    if (in.output_redirected && in.frontend == nullptr) {
+      in.host.WriteOutput(&c, 1);
+    } else if (s.display_on_terminal && !s.terminal_echoed && in.frontend == nullptr) {
+      TeletypeEcho(in, c);
+    }
+    SyncCursor(in);
+    return;
+  }
   if (in.text_cursor.drawn) screen::RemoveGraphicsCursor(in);
   ++s.output_depth;
   if (s.raw_display) {
@@ -495,6 +507,7 @@ void ClearWindow(Interpreter& in) {
 
 void SyncCursor(Interpreter& in) {
   const ConsoleState& s = in.console;
+  if (s.hidden) return;  // nothing shows it
   int column = std::min<int>(s.cursor_column, s.width);
   platform::VideoSetCursor(in.memory, in.screen.active_page, static_cast<uint8_t>(s.cursor_row - 1),
                            static_cast<uint8_t>(column - 1));
