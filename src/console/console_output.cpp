@@ -1,6 +1,6 @@
 // Console output over video memory: placing characters in the text window,
 // the line table that makes rows into logical lines, scrolling, and the
-// control-code tables of normal output, editor echo and raw display.
+// control-code tables of normal output and of the editor's echo.
 #include <algorithm>
 
 #include "console/console.h"
@@ -315,7 +315,7 @@ void ConsoleInit(Interpreter& in) {
 
 void ConsolePutChar(Interpreter& in, uint8_t c) {
   ConsoleState& s = in.console;
-  if (c >= 32 && !s.editor_active && !s.raw_display && s.output_depth == 0 && !in.text_cursor.drawn)
+  if (c >= 32 && !s.editor_active && s.output_depth == 0 && !in.text_cursor.drawn)
       [[likely]] {
     // A character of normal output: the path PRINT takes nearly always.
     Show(in, c);
@@ -329,9 +329,7 @@ void ConsolePutChar(Interpreter& in, uint8_t c) {
   }
   if (in.text_cursor.drawn) screen::RemoveGraphicsCursor(in);
   ++s.output_depth;
-  if (s.raw_display) {
-    Show(in, c == 13 ? 0x1B : c);
-  } else if (s.editor_active) {
+  if (s.editor_active) {
     // Echo of typed keys; with redirected input nothing of it shows.
     if (!in.input_redirected) {
       if (s.pending_ff) {
@@ -356,7 +354,7 @@ void ConsolePutChar(Interpreter& in, uint8_t c) {
   } else if (c != 0) {
     Show(in, c);
   }
-  if (s.output_depth == 1 && !s.editor_active && !s.raw_display && c != 0) {
+  if (s.output_depth == 1 && !s.editor_active && c != 0) {
     if (in.output_redirected && in.frontend == nullptr) {
       in.host.WriteOutput(&c, 1);
     } else if (s.display_on_terminal && !s.terminal_echoed && in.frontend == nullptr) {
