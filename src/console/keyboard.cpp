@@ -442,6 +442,9 @@ void KeyboardInit(Interpreter& in) {
     in.memory.Write(platform::kBiosDataSegment, static_cast<uint16_t>(field + 1),
                     platform::bda::kKeyBuffer >> 8);
   }
+  // The typist starts at once: a program run from the command line polls
+  // the keyboard only once something asks it to.
+  RequestPollForScript(in);
 }
 
 void KeyboardInterrupt(Interpreter& in, const KeyStroke& key) {

@@ -152,7 +152,7 @@ const std::array<StatementHandler, kLastSecondStatement - kFirstSecondStatement 
         io::StatementEnviron,  // FE 9B ENVIRON
         screen::StatementView,  // FE 9C VIEW
         screen::StatementWindow,  // FE 9D WINDOW
-        NotBuilt,         // FE 9E PMAP
+        NoStatement,      // FE 9E PMAP (a function only)
         screen::StatementPalette,  // FE 9F PALETTE
         screen::StatementLcopy,  // FE A0 LCOPY
         StatementCalls,   // FE A1 CALLS

@@ -333,10 +333,16 @@ void StatementChain(Interpreter& in) {
   vars::CompactStrings(in);
 
   // The kept tables wait at the top of memory, just below string space,
-  // which now starts below them.
+  // which now starts below them. The strings copied out of the program
+  // text may have taken the room they were counted on (and written memory
+  // may claim any layout): they must fit between the program and string
+  // space.
   uint16_t start = in.VariableStart();
   chain.simple_size = static_cast<uint16_t>(in.ArrayStart() - start);
   chain.tables_size = static_cast<uint16_t>(in.ArrayEnd() - start);
+  if (in.ArrayEnd() < start || in.ArrayEnd() > in.StringBottom()) {
+    Fail(ErrorCode::OutOfMemory);
+  }
   chain.string_bottom = in.StringBottom();
   uint16_t parked = static_cast<uint16_t>(chain.string_bottom + 1 - chain.tables_size);
   std::memmove(in.data + parked, in.data + start, chain.tables_size);

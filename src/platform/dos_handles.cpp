@@ -3,11 +3,14 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
+#include <string_view>
 
 #include "platform/dos_codepage.h"
 #include "platform/dos_directory.h"
@@ -129,6 +132,31 @@ DosError Install(int fd, int drive, bool readable, bool writable, std::string_vi
   return DosError::TooManyOpenFiles;
 }
 
+// A terminal or serial line of the host other than the console: a program
+// reaches serial lines only through the COM ports the user mapped, so a
+// path may not open one. The kernel's device classes tell without opening
+// the line (which could raise its modem lines); without them the line is
+// opened briefly to ask.
+bool IsForeignTerminal(const std::string& host, const struct stat& st) {
+  if (!S_ISCHR(st.st_mode)) return false;
+  for (size_t i = 0; i < g_console_count; ++i)
+    if (g_console_devices[i] == st.st_rdev) return false;
+  char link[64];
+  std::snprintf(link, sizeof link, "/sys/dev/char/%u:%u/subsystem", major(st.st_rdev), minor(st.st_rdev));
+  char target[256];
+  ssize_t n = readlink(link, target, sizeof target - 1);
+  if (n > 0) {
+    target[n] = 0;
+    std::string_view t(target, static_cast<size_t>(n));
+    return t.size() >= 4 && t.substr(t.size() - 4) == "/tty";
+  }
+  int fd = open(host.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool tty = isatty(fd) != 0;
+  close(fd);
+  return tty;
+}
+
 // Opens a host path; a terminal or serial line must not block the open.
 int OpenHost(const std::string& host, int flags, mode_t mode = 0) {
   int fd;
@@ -163,6 +191,7 @@ DosError DosCreate(std::string_view path, uint8_t attributes, DosHandle& handle)
   int flags = O_RDWR | O_CREAT;
   if (r.exists) {
     if (S_ISDIR(r.st.st_mode) || DosIsReadOnlyFile(r.host, r.st)) return DosError::AccessDenied;
+    if (IsForeignTerminal(r.host, r.st)) return DosError::InvalidAccess;
     if (S_ISREG(r.st.st_mode)) flags |= O_TRUNC;
   }
   int fd = OpenHost(r.host, flags, (attributes & kDosAttrReadOnly) ? 0444 : 0666);
@@ -179,6 +208,7 @@ DosError DosOpen(std::string_view path, DosAccess access, DosHandle& handle) {
   DosError e = DosResolvePath(path, DosLeaf::MustExist, r);
   if (e != DosError::None) return e;
   if (!r.hasLeaf || S_ISDIR(r.st.st_mode)) return DosError::AccessDenied;
+  if (IsForeignTerminal(r.host, r.st)) return DosError::InvalidAccess;
   bool readOnly = DosIsReadOnlyFile(r.host, r.st);
   if (readOnly && access == DosAccess::Write) return DosError::AccessDenied;
   bool readable = access != DosAccess::Write;

@@ -297,7 +297,7 @@ void WindowFrontend::Refresh(const AddressSpace& memory, bool now) {
   if (!open_) return;
   Pump();
   Clock::time_point t = Clock::now();
-  if (!now && t - last_draw_ < kFrame) return;
+  if (!now && t < next_draw_) return;
   VideoModeInfo info = VideoCurrentMode(memory);
   bool blink_changed = false;
   if (!info.graphics && t - blink_ >= kBlink) {
@@ -307,8 +307,13 @@ void WindowFrontend::Refresh(const AddressSpace& memory, bool now) {
   }
   if (!Changed(memory) && !redraw_ && !blink_changed) return;
   redraw_ = false;
-  last_draw_ = t;
   Draw(memory);
+  // Drawing takes the interpreter's time: while a program runs, frames
+  // come at most every 16 ms and no more often than keeps drawing under
+  // about 3% of the time (a slow renderer gets fewer frames, not a slower
+  // program).
+  Clock::time_point done = Clock::now();
+  next_draw_ = done + std::max<Clock::duration>(kFrame, (done - t) * 33);
 }
 
 void WindowFrontend::PlacePage(int width, int height) {

@@ -65,7 +65,7 @@ class WindowFrontend final : public Frontend {
   int page_x_ = 0, page_y_ = 0, page_w_ = 1, page_h_ = 1;
   bool redraw_ = true;
   bool cursor_on_ = true;
-  std::chrono::steady_clock::time_point last_draw_{};
+  std::chrono::steady_clock::time_point next_draw_{};
   std::chrono::steady_clock::time_point blink_{};
   std::vector<uint8_t> shown_;  // video memory and BIOS bytes last drawn
   std::vector<HostKey> keys_;

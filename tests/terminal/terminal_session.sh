@@ -53,14 +53,15 @@ wait_until() {
 cat > "$work/run.sh" << 'WRAP'
 #!/bin/sh
 stty -g > modes.before
-sh -c 'echo $$ > pid; exec env TERM=xterm-256color LC_ALL=C.UTF-8 "$0" --interface=terminal' "$1"
+sh -c 'echo $$ > pid; exec env -u DISPLAY -u WAYLAND_DISPLAY TERM=xterm-256color LC_ALL=C.UTF-8 "$0" "$@"' "$@"
 echo $? > status
 stty -g > modes.after
 exec cat
 WRAP
 
-# Starts the interpreter in a fresh 80x25 terminal and waits until it has
-# taken the alternate screen.
+# Starts the interpreter (with --interface=terminal unless other options are
+# given) in a fresh 80x25 terminal and waits until it has taken the
+# alternate screen.
 # Each scenario has a tmux server of its own: a new one never meets the
 # previous one still shutting down.
 start() {
@@ -69,7 +70,9 @@ start() {
   sock="zz-terminal-test-$$-$scenario"
   rm -rf "$work/run"
   mkdir "$work/run"
-  tm new-session -d -s zz -x 80 -y 25 -c "$work/run" "sh '$work/run.sh' '$bin'"
+  shift
+  [ $# -eq 0 ] && set -- --interface=terminal
+  tm new-session -d -s zz -x 80 -y 25 -c "$work/run" "sh '$work/run.sh' '$bin' $*"
   wait_until '[ -s "$work/run/pid" ] && [ "$(show "#{alternate_on}")" = 1 ]'
   pid=$(cat "$work/run/pid")
 }
@@ -151,6 +154,11 @@ tm capture-pane -p -a -t zz | grep -q "^ON THE MAIN SCREEN" || fail "SHELL's chi
 # A graphics mode shows its text as characters.
 type_line 'SCREEN 2:PRINT "IN GRAPHICS ";CHR$(201)'
 wait_until 'shows_line "IN GRAPHICS ╔"'
+type_line 'SYSTEM'
+check_restored 0
+
+# --- Without --interface, a terminal (and no display) gets the full screen.
+start default --mount=D:=.
 type_line 'SYSTEM'
 check_restored 0
 

@@ -1,6 +1,8 @@
 // File handles: create, open, read, write, seek, close, stamps, devices, and
 // the signal-safe close of every handle.
 #include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -167,6 +169,21 @@ TEST_F(DosHandles, HostCharacterDevicesAreDevices) {
     DosClose(h);
   }
   EXPECT_TRUE(List().empty());
+}
+
+// A serial line or terminal of the host is reached only through a COM port
+// the user mapped, never through a path; a pseudo-terminal stands for one.
+TEST_F(DosHandles, HostTerminalLinesCannotBeOpenedByPath) {
+  int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  std::string line = std::string("C:") + ptsname(master);
+  DosHandle h;
+  EXPECT_EQ(DosOpen(line, DosAccess::ReadWrite, h), DosError::InvalidAccess) << line;
+  EXPECT_EQ(DosOpen(line, DosAccess::Read, h), DosError::InvalidAccess) << line;
+  EXPECT_EQ(DosCreate(line, 0, h), DosError::InvalidAccess) << line;
+  close(master);
 }
 
 TEST_F(DosHandles, FilesReportTheirDriveAndWhetherWritten) {

@@ -193,9 +193,10 @@ TEST_F(TcpLine, AFloodingPeerThatVanishesLeavesTheInterpreterWorking) {
       "20 OPEN \"COM1:9600,N,8,1,DS30000\" AS #1\n"
       "30 IF LOC(1)>0 THEN A$=INPUT$(LOC(1),#1):N=N+LEN(A$)\n"
       "40 GOTO 30\n"
-      "100 IF ERR=69 THEN RESUME NEXT\n"
-      "110 PRINT \"er\";\"ror\";ERR;\"read some:\";N>0\n"
-      "120 CLOSE:PRINT \"al\";\"ive\"\n");
+      "100 IF ERR=69 OR D THEN RESUME NEXT\n"
+      "110 D=1:PRINT \"er\";\"ror\";ERR:RESUME 120\n"
+      // An overflow still pending when the line broke is reported by CLOSE.
+      "120 CLOSE:PRINT \"al\";\"ive\":END\n");
   std::thread flood([this] {
     std::string chunk(65536, 'z');
     for (int i = 0; i < 16; ++i) SendAll(peer_, chunk);
@@ -203,8 +204,10 @@ TEST_F(TcpLine, AFloodingPeerThatVanishesLeavesTheInterpreterWorking) {
   });
   EXPECT_TRUE(session_.ReadUntil("alive")) << session_.transcript().substr(0, 2000);
   flood.join();
-  // The peer's hang-up is a break on the line.
-  EXPECT_NE(session_.transcript().find("error 57 read some:-1"), std::string::npos) << session_.transcript();
+  // The peer's hang-up is a break on the line. How much of the flood was
+  // read before it depends on the machine's speed: the ring may overflow
+  // at every read.
+  EXPECT_NE(session_.transcript().find("error 57"), std::string::npos) << session_.transcript();
 }
 
 TEST_F(TcpLine, AHangUpIsADeviceErrorAndTheNextPeerIsTaken) {

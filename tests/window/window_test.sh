@@ -6,10 +6,14 @@
 #    reference. 2. It runs in a window (the page's own pixels, scale 1):
 #    screenshots are taken until one equals the reference (waiting, with a
 #    generous limit, for the window to show it rather than for a time).
-#    3. The close box is pressed: the interpreter must end normally, with
+#    3. Keys typed in the window reach INKEY$ as the PC's codes.
+#    4. The close box is pressed: the interpreter must end normally, with
 #    the file it left open written out and closed, and dump the same page.
 set -u
 bin=$1
+# In the sanitizer build the display libraries (X11, Mesa) keep memory to
+# the end that the leak check would count against us.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 here=$(cd "$(dirname "$0")" && pwd)
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/zzwindow.XXXXXX")
 pid=""
@@ -47,6 +51,17 @@ while :; do
   fi
   tries=$((tries + 1))
   [ $tries -gt 300 ] && fail "the window never showed the picture ($(compare -metric AE shot.png reference.png null: 2>&1) pixels differ)"
+  sleep 0.1
+done
+
+# Keys reach INKEY$ as the PC's codes: Ctrl+Left, Up, Alt+A and q (the
+# file's lines end with CR LF and it may end with the byte 26).
+xdotool key --window "$id" ctrl+Left Up alt+a q
+printf ' 2  0  115 \n 2  0  72 \n 2  0  30 \n 1  113  0 \n' > want_keys.txt
+tries=0
+until tr -d '\r\032' < KEYS.TXT 2> /dev/null | cmp -s - want_keys.txt; do
+  tries=$((tries + 1))
+  [ $tries -gt 300 ] && fail "the keys arrived as: $(cat KEYS.TXT 2> /dev/null)"
   sleep 0.1
 done
 
