@@ -57,8 +57,6 @@ struct ConsoleState {
   bool editor_active = false;
   bool edit_from_line_start = false;  // EDIT: the next line input starts at the line's start
   bool insert_mode = false;
-  bool raw_display = false;  // the key line: every byte a glyph, CR as 1Bh
-  bool printer_echo = false;
   bool previous_printable = false;  // decides what a line feed does
   uint8_t output_depth = 0;
   bool pending_ff = false;  // first half of a 0xFF pair seen in editor mode
@@ -67,8 +65,6 @@ struct ConsoleState {
 
   // The function-key line: the first key shown (1..10).
   uint8_t first_key_shown = 1;
-  // The cursor kind last shown (0 none, 1 and 2 editing, 3 the program's).
-  uint8_t cursor_kind = 3;
 
   // A batch run (standard input and output both redirected) shows nothing
   // of the console on the screen.

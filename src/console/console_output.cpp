@@ -1,6 +1,6 @@
 // Console output over video memory: placing characters in the text window,
 // the line table that makes rows into logical lines, scrolling, and the
-// control-code tables of normal output, editor echo and raw display.
+// control-code tables of normal output and of the editor's echo.
 #include <algorithm>
 
 #include "console/console.h"
@@ -191,7 +191,7 @@ void PlaceChar(Interpreter& in, uint8_t c) {
   int col = s.cursor_column;
   PutCell(in, r, col, c);
   if (s.lines[r].length < col) s.lines[r].length = static_cast<uint8_t>(col);
-  NoteInputPosition(in, r, col, true);
+  if (s.input_start_row != 0) NoteInputPosition(in, r, col, true);
   ++col;
   if (col > s.right && Continues(s, r) && r < s.bottom) {
     ++r;
@@ -315,11 +315,21 @@ void ConsoleInit(Interpreter& in) {
 
 void ConsolePutChar(Interpreter& in, uint8_t c) {
   ConsoleState& s = in.console;
+  if (c >= 32 && !s.editor_active && s.output_depth == 0 && !in.text_cursor.drawn)
+      [[likely]] {
+    // A character of normal output: the path PRINT takes nearly always.
+    Show(in, c);
+    if (in.output_redirected && in.frontend == nullptr) {
+      in.host.WriteOutput(&c, 1);
+    } else if (s.display_on_terminal && !s.terminal_echoed && in.frontend == nullptr) {
+      TeletypeEcho(in, c);
+    }
+    SyncCursor(in);
+    return;
+  }
   if (in.text_cursor.drawn) screen::RemoveGraphicsCursor(in);
   ++s.output_depth;
-  if (s.raw_display) {
-    Show(in, c == 13 ? 0x1B : c);
-  } else if (s.editor_active) {
+  if (s.editor_active) {
     // Echo of typed keys; with redirected input nothing of it shows.
     if (!in.input_redirected) {
       if (s.pending_ff) {
@@ -344,7 +354,7 @@ void ConsolePutChar(Interpreter& in, uint8_t c) {
   } else if (c != 0) {
     Show(in, c);
   }
-  if (s.output_depth == 1 && !s.editor_active && !s.raw_display && c != 0) {
+  if (s.output_depth == 1 && !s.editor_active && c != 0) {
     if (in.output_redirected && in.frontend == nullptr) {
       in.host.WriteOutput(&c, 1);
     } else if (s.display_on_terminal && !s.terminal_echoed && in.frontend == nullptr) {
@@ -495,6 +505,7 @@ void ClearWindow(Interpreter& in) {
 
 void SyncCursor(Interpreter& in) {
   const ConsoleState& s = in.console;
+  if (s.hidden) return;  // nothing shows it
   int column = std::min<int>(s.cursor_column, s.width);
   platform::VideoSetCursor(in.memory, in.screen.active_page, static_cast<uint8_t>(s.cursor_row - 1),
                            static_cast<uint8_t>(column - 1));

@@ -48,6 +48,15 @@ void WriteEditorInactive(Interpreter& in, uint8_t c) {
 // the screen, so the record goes to standard output only.
 void FinishLine(Interpreter& in, LineInputMode mode, std::string& line, bool no_newline,
                 bool on_screen) {
+  ConsoleState& con = in.console;
+  if (on_screen && con.display_on_terminal && !con.terminal_echoed && in.frontend == nullptr &&
+      !in.output_redirected) {
+    // A terminal without a frontend saw none of the typing: it gets the line.
+    for (char c : line) {
+      std::string_view glyph = c == '\n' ? std::string_view("\r\n") : Cp437Glyph(static_cast<uint8_t>(c));
+      in.host.WriteOutput(reinterpret_cast<const uint8_t*>(glyph.data()), glyph.size());
+    }
+  }
   if (in.input_redirected || in.output_redirected) {
     if (on_screen) {
       if (in.output_redirected && in.frontend == nullptr) {

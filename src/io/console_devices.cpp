@@ -119,17 +119,6 @@ uint8_t ConsWidth(Interpreter&, uint16_t) { return 255; }
 
 }  // namespace
 
-void ConsoleStreamWrite(Interpreter& in, uint16_t, uint8_t c) {
-  console::ConsoleState& con = in.console;
-  if (c == kLineFeed && con.previous_stream_byte == kCarriageReturn) {
-    con.previous_stream_byte = c;
-    return;
-  }
-  con.previous_stream_byte = c;
-  console::ConsolePutChar(in, c);
-  if (c == kCarriageReturn) console::ConsolePutChar(in, kLineFeed);
-}
-
 uint8_t ConsoleStreamColumn(Interpreter& in, uint16_t) {
   const console::ConsoleState& con = in.console;
   int column = con.cursor_column - 1;

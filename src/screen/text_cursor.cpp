@@ -106,7 +106,6 @@ void RemoveGraphicsCursor(Interpreter& in) {
 
 void ScreenShowCursor(Interpreter& in, int kind) {
   console::ConsoleState& con = in.console;
-  con.cursor_kind = static_cast<uint8_t>(kind);
   console::SyncCursor(in);
   if (ScreenIsGraphics(in)) {
     // The graphics modes have no hardware cursor: it is drawn into the
