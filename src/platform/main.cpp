@@ -98,7 +98,7 @@ constexpr const char* kHelpText =
     "                    limit, only Break stops it)\n"
     "  --utf8            read redirected input and write redirected output as\n"
     "                    UTF-8 instead of code-page bytes\n"
-    "  --speed=pc        pace execution to the original machine (an empty\n"
+    "  --speed=pc        pace execution like a mid-1980s PC (an empty\n"
     "                    FOR-NEXT of 1000 turns takes about a second)\n"
     "  --speed=N         run N statements a second (default: full speed;\n"
     "                    TIMER, ON TIMER, PLAY and SOUND keep real time)\n"
