@@ -338,6 +338,23 @@ TEST(NumericFastArithmetic, ShortMantissasAndEdgeExponents) {
   }
 }
 
+// The inline rounding to an integer against the general routine, on every
+// single whose exponent byte lies from 126 to 144 (the inline range and a
+// little either side), both signs.
+TEST(NumericFastConvert, SingleToIntMatchesTheGeneralRoutine) {
+  const uint64_t count = uint64_t(19) << 24;
+  auto failures = Sweep(count, [&](uint64_t i) -> std::string {
+    Single x{uint32_t(((126 + (i >> 24)) << 24) | (i & 0xFFFFFFu))};
+    IntResult a = SingleToInt(x), b = detail::SingleToIntBits(x);
+    if (a.value == b.value && a.error == b.error) return {};
+    char text[96];
+    std::snprintf(text, sizeof text, "%08x: %d error %d, routine %d error %d", x.bits, a.value, a.error, b.value,
+                  b.error);
+    return text;
+  });
+  ExpectNoFailures("single to integer", count, failures);
+}
+
 // The host's float operations where the chains use them, against the
 // arithmetic: operands and results inside the float's normal range. Sums
 // take exponent bytes 40 to 239 (a cancellation loses at most 24 binades)
