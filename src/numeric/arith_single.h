@@ -6,7 +6,6 @@
 #include <cstdint>
 
 #include "numeric/number.h"
-#include "numeric/single_host.h"
 
 namespace zz::num {
 
@@ -73,10 +72,9 @@ inline uint32_t AlignSingle(uint32_t r, unsigned d) {
 inline constexpr Single NegateSingle(Single x) { return Single{x.bits ^ detail::kSingleSign}; }
 inline constexpr Single AbsSingle(Single x) { return Single{x.bits & ~detail::kSingleSign}; }
 
-namespace detail {
-
-// The software sum, for every case the host cannot give.
-inline SingleResult AddSingleBits(Single left, Single right) {
+// left + right. A zero operand gives the other one unchanged.
+inline SingleResult AddSingle(Single left, Single right) {
+  using namespace detail;
   uint32_t ea = left.bits >> 24, eb = right.bits >> 24;
   if (eb == 0) return {left};
   if (ea == 0) return {right};
@@ -123,22 +121,6 @@ inline SingleResult AddSingleBits(Single left, Single right) {
   return {PackRounded(sign, u)};
 }
 
-}  // namespace detail
-
-// left + right. A zero operand gives the other one unchanged. Operands with
-// exponent bytes 27 to 253 give a result from 3 to 254 (a cancellation loses
-// at most 24 binades, a carry adds one), inside the float's normal range, so
-// the host computes it wherever it rounds as the routine does.
-inline SingleResult AddSingle(Single left, Single right) {
-  uint32_t ea = left.bits >> 24, eb = right.bits >> 24;
-  if (eb == 0) return {left};
-  if (ea == 0) return {right};
-  float sum;
-  if (ea - 27 < 227 && eb - 27 < 227 && host::Sum(host::ToFloat(left), host::ToFloat(right), &sum))
-    return {host::FromFloat(sum)};
-  return detail::AddSingleBits(left, right);
-}
-
 // left - right: the subtrahend's sign is changed and the two are added.
 inline SingleResult SubSingle(Single left, Single right) {
   return AddSingle(left, NegateSingle(right));
@@ -150,10 +132,6 @@ inline SingleResult MulSingle(Single left, Single right) {
   using namespace detail;
   uint32_t ea = left.bits >> 24, eb = right.bits >> 24;
   if (ea == 0 || eb == 0) return {kSingleZero};
-  // The product's exponent byte is ea + eb - 129 or one more, and a rounding
-  // carry adds one: from 3 to 255 here, so the host's product is the one.
-  if (ea >= 3 && eb >= 3 && ea + eb - 132 <= 250)
-    return {host::FromFloat(host::Mul(host::ToFloat(left), double(host::ToFloat(right))))};
   uint32_t sign = (left.bits ^ right.bits) & kSingleSign;
   uint32_t p = uint32_t((uint64_t(left.Mantissa()) * right.Mantissa()) >> 16);
   uint32_t top = p >> 31;  // product at least one half: one more in the exponent
@@ -173,10 +151,6 @@ inline SingleResult DivSingle(Single left, Single right) {
   uint32_t ea = left.bits >> 24, eb = right.bits >> 24;
   if (eb == 0) return SingleOverflow(ea == 0 ? 0 : left.bits & kSingleSign, Fault::DivisionByZero);
   if (ea == 0) return {kSingleZero};
-  // The quotient's exponent byte is ea - eb + 128 or one more, and a rounding
-  // carry adds one: from 3 to 255 here, so the host's quotient is the one.
-  if (ea >= 3 && eb >= 3 && ea - eb + 125 <= 250)
-    return {host::FromFloat(host::ToFloat(left) / host::ToFloat(right))};
   uint32_t sign = (left.bits ^ right.bits) & kSingleSign;
   uint64_t num = uint64_t(left.Mantissa()) << 31;
   uint32_t divisor = right.Mantissa();
