@@ -50,7 +50,7 @@ U FloorMagnitude(U m, uint32_t k, bool negative, unsigned width) {
 
 }  // namespace
 
-IntResult SingleToInt(Single s) {
+IntResult detail::SingleToIntBits(Single s) {
   uint32_t top16 = (s.Mantissa() >> 8) & 0xFFFFu;
   return RoundTop16(s.Exponent(), s.IsNegative(), top16, (s.bits & 0x80u) != 0);
 }

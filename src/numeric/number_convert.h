@@ -48,7 +48,18 @@ struct IntResult {
   int16_t value = 0;
   int error = 0;
 };
-IntResult SingleToInt(Single s);
+namespace detail {
+IntResult SingleToIntBits(Single s);
+}
+// A value from .5 up to 16384 (exponent byte 128 to 142, the subscripts and
+// counters of most programs) rounds on its own bits and cannot overflow:
+// inline, the rest out of line.
+inline IntResult SingleToInt(Single s) {
+  uint32_t e = s.Exponent();
+  if (e - 128 > 14) return detail::SingleToIntBits(s);
+  int32_t mag = int32_t(((s.Mantissa() >> (151 - e)) + 1) >> 1);  // the place below decides
+  return {int16_t(s.IsNegative() ? -mag : mag), 0};
+}
 IntResult DoubleToInt(Double d);
 IntResult ToInteger(const Number& n);
 

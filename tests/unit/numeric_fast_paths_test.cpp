@@ -6,6 +6,7 @@
 // 2^32 cases of the others), on all cores.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "numeric/arith_double.h"
 #include "numeric/arith_single.h"
 #include "numeric/math_functions.h"
 #include "numeric/number_convert.h"
@@ -231,6 +233,126 @@ TEST(NumericFastArithmetic, MatchesTheModel) {
     });
     ExpectNoFailures(op.name, size.count, failures);
   }
+}
+
+// An exponent byte for the operand sweeps below: half the time one at or
+// next to a place where the host takes over or gives up (the ends of the
+// range, the float's normal range, the middle), else any.
+uint32_t EdgyExponent(uint64_t r) {
+  const uint32_t edges[] = {1, 2, 3, 4, 25, 26, 27, 28, 29, 52, 53, 64, 125, 126, 127, 128,
+                            129, 130, 131, 190, 200, 226, 227, 228, 229, 252, 253, 254, 255};
+  if (r & 1) return 1 + uint32_t((r >> 1) % 255);
+  return edges[(r >> 1) % (sizeof edges / sizeof edges[0])];
+}
+
+// A mantissa (stored bits, no leading one) of `bits` random bits from `keep`
+// with the rest clear, so that many sums and products need no rounding.
+uint64_t ShortMantissa(uint64_t r, unsigned stored, unsigned keep) {
+  uint64_t m = r & ((uint64_t(1) << stored) - 1);
+  return keep >= stored ? m : m >> (stored - keep) << (stored - keep);
+}
+
+// The four operators of both precisions on operands where the host's
+// arithmetic decides or declines: short mantissas (exact results), exponents
+// at the edges of the ranges and near each other, both signs; each against
+// the model bit for bit.
+TEST(NumericFastArithmetic, ShortMantissasAndEdgeExponents) {
+  SweepSize size = Size();
+  auto pair = [](uint64_t i, unsigned stored, uint32_t* ea, uint32_t* eb, uint64_t* ma, uint64_t* mb) {
+    uint64_t r = Mix(i ^ 0xC3A5C85C97CB3127ull), q = Mix(r);
+    *ea = EdgyExponent(r);
+    *eb = (i & 2) ? EdgyExponent(r >> 8)
+                  : uint32_t(std::clamp<int>(int(*ea) + int((r >> 8) % 61) - 30, 1, 255));
+    *ma = ShortMantissa(q, stored, unsigned((r >> 20) % (stored + 1)));
+    *mb = ShortMantissa(q >> 7, stored, unsigned((r >> 28) % (stored + 1)));
+    if ((r >> 36) & 1) *ma |= uint64_t(1) << stored;  // the sign bit
+    if ((r >> 37) & 1) *mb |= uint64_t(1) << stored;
+    // Now and then mantissas that cancel all but the last bit, or all ones
+    // (a product or sum whose rounding carries into the exponent).
+    uint64_t all_ones = (uint64_t(1) << stored) - 1;
+    switch ((r >> 40) % 8) {
+      case 0: *mb = *ma ^ 1; break;
+      case 1: *ma |= all_ones; break;
+      case 2: *ma |= all_ones, *mb |= all_ones; break;
+      case 3:  // a - b leaves the last bit of b alone: 24 or 56 binades down
+        if (*ea > 1) *eb = *ea - 1;
+        *ma &= ~all_ones;
+        *mb = all_ones | (~*ma & (uint64_t(1) << stored));
+        break;
+    }
+  };
+  struct SingleOp {
+    const char* name;
+    SingleResult (*fast)(Single, Single);
+    SingleResult (*model)(Single, Single);
+  };
+  const SingleOp single_ops[] = {
+      {"single add", [](Single a, Single b) { return AddSingle(a, b); }, ref::AddSingle},
+      {"single subtract", [](Single a, Single b) { return SubSingle(a, b); }, ref::SubSingle},
+      {"single multiply", [](Single a, Single b) { return MulSingle(a, b); }, ref::MulSingle},
+      {"single divide", [](Single a, Single b) { return DivSingle(a, b); }, ref::DivSingle},
+  };
+  for (const SingleOp& op : single_ops) {
+    auto failures = Sweep(size.count, [&](uint64_t i) -> std::string {
+      uint32_t ea, eb;
+      uint64_t ma, mb;
+      pair(i, 23, &ea, &eb, &ma, &mb);
+      Single a{(ea << 24) | uint32_t(ma)}, b{(eb << 24) | uint32_t(mb)};
+      SingleResult x = op.fast(a, b), y = op.model(a, b);
+      if (x.value == y.value && x.fault == y.fault) return {};
+      char text[112];
+      std::snprintf(text, sizeof text, "%08x %s %08x: %08x fault %d, model %08x fault %d", a.bits, op.name,
+                    b.bits, x.value.bits, int(x.fault), y.value.bits, int(y.fault));
+      return text;
+    });
+    ExpectNoFailures(op.name, size.count, failures);
+  }
+  struct DoubleOp {
+    const char* name;
+    DoubleResult (*fast)(Double, Double);
+    DoubleResult (*model)(Double, Double);
+  };
+  const DoubleOp double_ops[] = {
+      {"double add", [](Double a, Double b) { return AddDouble(a, b); }, ref::AddDouble},
+      {"double subtract", [](Double a, Double b) { return SubDouble(a, b); }, ref::SubDouble},
+      {"double multiply", [](Double a, Double b) { return MulDouble(a, b); }, ref::MulDouble},
+      {"double divide", [](Double a, Double b) { return DivDouble(a, b); }, ref::DivDouble},
+  };
+  for (const DoubleOp& op : double_ops) {
+    auto failures = Sweep(size.count, [&](uint64_t i) -> std::string {
+      uint32_t ea, eb;
+      uint64_t ma, mb;
+      pair(i, 55, &ea, &eb, &ma, &mb);
+      Double a{(uint64_t(ea) << 56) | ma}, b{(uint64_t(eb) << 56) | mb};
+      if (i % 5 == 0) a.bits &= ~((uint64_t(1) << 32) - 1) | (uint64_t(0xFF) << 56);  // a single widened
+      DoubleResult x = op.fast(a, b), y = op.model(a, b);
+      if (x.value == y.value && x.fault == y.fault) return {};
+      char text[160];
+      std::snprintf(text, sizeof text, "%016llx %s %016llx: %016llx fault %d, model %016llx fault %d",
+                    static_cast<unsigned long long>(a.bits), op.name, static_cast<unsigned long long>(b.bits),
+                    static_cast<unsigned long long>(x.value.bits), int(x.fault),
+                    static_cast<unsigned long long>(y.value.bits), int(y.fault));
+      return text;
+    });
+    ExpectNoFailures(op.name, size.count, failures);
+  }
+}
+
+// The inline rounding to an integer against the general routine, on every
+// single whose exponent byte lies from 126 to 144 (the inline range and a
+// little either side), both signs.
+TEST(NumericFastConvert, SingleToIntMatchesTheGeneralRoutine) {
+  const uint64_t count = uint64_t(19) << 24;
+  auto failures = Sweep(count, [&](uint64_t i) -> std::string {
+    Single x{uint32_t(((126 + (i >> 24)) << 24) | (i & 0xFFFFFFu))};
+    IntResult a = SingleToInt(x), b = detail::SingleToIntBits(x);
+    if (a.value == b.value && a.error == b.error) return {};
+    char text[96];
+    std::snprintf(text, sizeof text, "%08x: %d error %d, routine %d error %d", x.bits, a.value, a.error, b.value,
+                  b.error);
+    return text;
+  });
+  ExpectNoFailures("single to integer", count, failures);
 }
 
 // The host's float operations where the chains use them, against the
