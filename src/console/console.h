@@ -59,6 +59,8 @@ struct ConsoleState {
   bool insert_mode = false;
   bool previous_printable = false;  // decides what a line feed does
   uint8_t output_depth = 0;
+  // Printer echo (Ctrl+PrtSc): console output is printed on LPT1: too.
+  bool printer_echo = false;
   bool pending_ff = false;  // first half of a 0xFF pair seen in editor mode
   // Console device pairing: the previous byte written through the stream.
   uint8_t previous_stream_byte = 0;

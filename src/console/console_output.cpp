@@ -7,6 +7,7 @@
 #include "console/console_rows.h"
 #include "console/cp437.h"
 #include "core/interpreter.h"
+#include "io/printers.h"
 #include "platform/bios.h"
 #include "screen/key_line.h"
 #include "screen/text_cursor.h"
@@ -315,7 +316,7 @@ void ConsoleInit(Interpreter& in) {
 
 void ConsolePutChar(Interpreter& in, uint8_t c) {
   ConsoleState& s = in.console;
-  if (c >= 32 && !s.editor_active && s.output_depth == 0 && !in.text_cursor.drawn)
+  if (c >= 32 && !s.editor_active && s.output_depth == 0 && !in.text_cursor.drawn && !s.printer_echo)
       [[likely]] {
     // A character of normal output: the path PRINT takes nearly always.
     Show(in, c);
@@ -360,6 +361,13 @@ void ConsolePutChar(Interpreter& in, uint8_t c) {
     } else if (s.display_on_terminal && !s.terminal_echoed && in.frontend == nullptr) {
       TeletypeEcho(in, c);
     }
+  }
+  // Printer echo copies what is shown, and the line ends and page clear
+  // among the console's functions.
+  if (s.printer_echo && s.output_depth == 1 && (c >= 32 || c == 13 || c == 10 || c == 12)) {
+    --s.output_depth;
+    io::PrinterEchoChar(in, c);
+    ++s.output_depth;
   }
   --s.output_depth;
   if (s.output_depth == 0) SyncCursor(in);

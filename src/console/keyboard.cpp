@@ -46,6 +46,8 @@ constexpr std::array<uint8_t, 128> kScanCodes = [] {
 }();
 
 constexpr uint8_t kScanC = 0x2E;
+// Ctrl+PrtSc: the BIOS pair (0, 72h) of the printer-echo key.
+constexpr uint8_t kScanCtrlPrintScreen = 0x72;
 constexpr uint8_t kScanF1 = 0x3B;
 constexpr uint8_t kScanShiftF1 = 0x54;
 constexpr uint8_t kScanCtrlF1 = 0x5E;
@@ -78,6 +80,7 @@ constexpr NamedKey kNamedKeys[] = {
     {"CTRL+HOME", {0, 0x77, 0, shift::kCtrl}},
     {"CTRL+BREAK", {0, 0x46, KeyStroke::kBreak, shift::kCtrl}},
     {"PAUSE", {0, 0x45, KeyStroke::kPause, shift::kCtrl}},
+    {"CTRL+PRTSC", {0, kScanCtrlPrintScreen, 0, shift::kCtrl}},
 };
 
 KeyStroke PlainKey(uint8_t c) { return KeyStroke{c, c < 128 ? kScanCodes[c] : uint8_t{0}, 0, 0}; }
@@ -389,6 +392,7 @@ const char* const kKeyScriptHelp =
     "  {F1}..{F10} {SHIFT+F1}..{SHIFT+F10} {CTRL+F1}..{CTRL+F10} {ALT+F1}..{ALT+F10}\n"
     "  {CTRL+LEFT} {CTRL+RIGHT} {CTRL+HOME} {CTRL+END} {CTRL+PGDN} {CTRL+BREAK}\n"
     "  {PAUSE} (the next key ends the pause)\n"
+    "  {CTRL+PRTSC} (printer echo on or off)\n"
     "  {{ types a literal '{'.\n"
     "With a key script standard input is not read. When the keys run out and\n"
     "another is wanted, the interpreter ends as SYSTEM does.\n";
@@ -467,6 +471,12 @@ void KeyboardInterrupt(Interpreter& in, const KeyStroke& key) {
   if (key.flags & KeyStroke::kPause) {
     kb.paused = true;
     in.event_flag.store(1, std::memory_order_relaxed);
+    return;
+  }
+  if (key.ascii == 0 && key.scan == kScanCtrlPrintScreen) {
+    // Printer echo: from now on (or no longer) the console's output is
+    // also printed on the first printer.
+    in.console.printer_echo = !in.console.printer_echo;
     return;
   }
   if (key.ascii == 3 && key.scan == kScanC) {

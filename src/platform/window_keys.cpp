@@ -112,6 +112,10 @@ bool MapWindowKey(int sdl_scancode, const KeyModifiers& m, HostKey& key, uint8_t
     }
     return true;
   }
+  if (s == SDL_SCANCODE_PRINTSCREEN && m.ctrl) {
+    key.scan = 0x72;  // printer echo on or off
+    return true;
+  }
   if (s == SDL_SCANCODE_SCROLLLOCK && m.ctrl) {
     key.ctrl_break = true;
     key.scan = 0x46;
