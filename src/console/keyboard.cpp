@@ -8,6 +8,7 @@
 #include "core/keywords.h"
 #include "core/run_control.h"
 #include "core/startup.h"
+#include "io/printers.h"
 #include "platform/bios.h"
 #include "platform/frontend.h"
 #include "platform/host_io.h"
@@ -81,6 +82,7 @@ constexpr NamedKey kNamedKeys[] = {
     {"CTRL+BREAK", {0, 0x46, KeyStroke::kBreak, shift::kCtrl}},
     {"PAUSE", {0, 0x45, KeyStroke::kPause, shift::kCtrl}},
     {"CTRL+PRTSC", {0, kScanCtrlPrintScreen, 0, shift::kCtrl}},
+    {"SHIFT+PRTSC", {0, 0x37, KeyStroke::kPrintScreen, shift::kLeftShift}},
 };
 
 KeyStroke PlainKey(uint8_t c) { return KeyStroke{c, c < 128 ? kScanCodes[c] : uint8_t{0}, 0, 0}; }
@@ -282,6 +284,7 @@ void PollFrontend(Interpreter& in, bool now) {
   for (const platform::HostKey& k : keys) {
     KeyStroke stroke{k.ascii, k.scan, 0, k.shift};
     if (k.pause) stroke.flags |= KeyStroke::kPause;
+    if (k.print_screen) stroke.flags |= KeyStroke::kPrintScreen;
     if (k.ctrl_break) {
       // Break comes at once and discards what was typed ahead.
       stroke.flags |= KeyStroke::kBreak;
@@ -392,7 +395,7 @@ const char* const kKeyScriptHelp =
     "  {F1}..{F10} {SHIFT+F1}..{SHIFT+F10} {CTRL+F1}..{CTRL+F10} {ALT+F1}..{ALT+F10}\n"
     "  {CTRL+LEFT} {CTRL+RIGHT} {CTRL+HOME} {CTRL+END} {CTRL+PGDN} {CTRL+BREAK}\n"
     "  {PAUSE} (the next key ends the pause)\n"
-    "  {CTRL+PRTSC} (printer echo on or off)\n"
+    "  {CTRL+PRTSC} (printer echo on or off) {SHIFT+PRTSC} (print the screen)\n"
     "  {{ types a literal '{'.\n"
     "With a key script standard input is not read. When the keys run out and\n"
     "another is wanted, the interpreter ends as SYSTEM does.\n";
@@ -471,6 +474,15 @@ void KeyboardInterrupt(Interpreter& in, const KeyStroke& key) {
   if (key.flags & KeyStroke::kPause) {
     kb.paused = true;
     in.event_flag.store(1, std::memory_order_relaxed);
+    return;
+  }
+  if (key.flags & KeyStroke::kPrintScreen) {
+    // The BIOS prints the screen at once; a printer that fails loses the
+    // copy but not the program.
+    try {
+      io::PrintScreen(in);
+    } catch (const BasicError&) {
+    }
     return;
   }
   if (key.ascii == 0 && key.scan == kScanCtrlPrintScreen) {

@@ -31,6 +31,7 @@ struct KeyStroke {
   uint8_t shift = 0;
   static constexpr uint8_t kBreak = 2;  // Ctrl+Break
   static constexpr uint8_t kPause = 4;  // the pause key
+  static constexpr uint8_t kPrintScreen = 8;  // Shift+PrtSc
   bool operator==(const KeyStroke&) const = default;
 };
 

@@ -26,6 +26,7 @@ struct HostKey {
   uint8_t shift = 0;
   bool ctrl_break = false;  // Ctrl+Break (or the host's interrupt key)
   bool pause = false;       // the Pause key
+  bool print_screen = false;  // Shift+PrtSc
   bool operator==(const HostKey&) const = default;
 };
 

@@ -116,6 +116,11 @@ bool MapWindowKey(int sdl_scancode, const KeyModifiers& m, HostKey& key, uint8_t
     key.scan = 0x72;  // printer echo on or off
     return true;
   }
+  if (s == SDL_SCANCODE_PRINTSCREEN && shifted) {
+    key.scan = 0x37;
+    key.print_screen = true;
+    return true;
+  }
   if (s == SDL_SCANCODE_SCROLLLOCK && m.ctrl) {
     key.ctrl_break = true;
     key.scan = 0x46;
