@@ -1,7 +1,8 @@
-// The fast paths of the single arithmetic and the single function family
-// against the reference model (numeric_reference.cpp), bit for bit: value,
-// fault and error code. Each sweep runs a modest deterministic sample here;
-// ZZ_NUMERIC_SWEEP=N runs N cases per sweep by hand, and ZZ_NUMERIC_SWEEP=all
+// The fast paths of the arithmetic and the single function family against
+// the reference model (numeric_reference.cpp), bit for bit: value, fault and
+// error code; the inline conversion to integer against the general routine.
+// Each sweep runs a modest deterministic sample here; ZZ_NUMERIC_SWEEP=N
+// runs N cases per sweep by hand, and ZZ_NUMERIC_SWEEP=all
 // runs every one of the 2^32 arguments of the one-argument functions (and
 // 2^32 cases of the others), on all cores.
 #include <gtest/gtest.h>
@@ -245,8 +246,8 @@ uint32_t EdgyExponent(uint64_t r) {
   return edges[(r >> 1) % (sizeof edges / sizeof edges[0])];
 }
 
-// A mantissa (stored bits, no leading one) of `bits` random bits from `keep`
-// with the rest clear, so that many sums and products need no rounding.
+// A mantissa of `stored` bits (no leading one) whose top `keep` bits are
+// random and the rest clear, so that many sums and products need no rounding.
 uint64_t ShortMantissa(uint64_t r, unsigned stored, unsigned keep) {
   uint64_t m = r & ((uint64_t(1) << stored) - 1);
   return keep >= stored ? m : m >> (stored - keep) << (stored - keep);
