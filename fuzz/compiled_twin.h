@@ -16,6 +16,9 @@ struct CompilingTwin {
   explicit CompilingTwin(bool compile) : host("", true, false), in(host) {
     core::Startup(in, {});
     in.eval.compiled.enabled = compile;
+    // Machine code that waits for a key no one types would spin until the
+    // default limit, far past the fuzzer's time-out: stop it sooner.
+    in.machine.instruction_limit = 1'000'000;
   }
   // A line typed in direct mode; whatever it raises ends only the line.
   void Enter(const std::string& line) {
