@@ -283,6 +283,9 @@ std::string_view AltKeyword(char letter) {
   return k <= second.size() ? second[k - 1].name : std::string_view{};
 }
 
+// Keys kept for a program that reads none: far more than anyone types.
+constexpr size_t kMaxTypedAhead = 1 << 16;
+
 // The attached frontend: the display is brought up to date (at once when
 // `now`), and the keys typed there arrive as from the keyboard hardware.
 void PollFrontend(Interpreter& in, bool now) {
@@ -299,13 +302,17 @@ void PollFrontend(Interpreter& in, bool now) {
       KeyboardInterrupt(in, stroke);
       continue;
     }
-    kb.host_keys.push_back(stroke);
+    if (kb.host_keys.size() < kMaxTypedAhead) kb.host_keys.push_back(stroke);
   }
   // A paste or fast typing can bring more keys than the BIOS buffer holds:
   // they wait here and go in as it makes room.
   while (!kb.host_keys.empty()) {
     // Keys typed after a Break wait until it has been dealt with.
-    if (kb.break_occurred || !BufferHasRoom(in)) break;
+    if (kb.break_occurred) break;
+    // Pause and Shift+PrtSc act at once and take no place in the buffer,
+    // nor does the key that ends a pause.
+    bool buffered = !kb.paused && (kb.host_keys.front().flags & (KeyStroke::kPause | KeyStroke::kPrintScreen)) == 0;
+    if (buffered && !BufferHasRoom(in)) break;
     KeyStroke stroke = kb.host_keys.front();
     kb.host_keys.pop_front();
     KeyboardInterrupt(in, stroke);
