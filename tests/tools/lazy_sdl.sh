@@ -5,25 +5,16 @@
 # loaded; skipped where the loader gives no trace.
 #   lazy_sdl.sh ZEZIZAV
 set -u
-bin=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/zzsdl.XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
-cd "$scratch" || exit 2
+. "$(dirname "$0")/harness.sh"
 
 printf '10 SOUND 440,2: BEEP: PLAY "L64CE"\r\n20 PRINT "played"\r\n' > PROGRAM.BAS
 LD_DEBUG=files "$bin" --audio=OUT.WAV PROGRAM.BAS < /dev/null > out.txt 2> trace.txt
 status=$?
 grep -q 'file=libc\.so' trace.txt || { echo "no loader trace here: skipped"; exit 77; }
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
 [ "$status" -eq 0 ] || fail "status $status: $(cat out.txt)"
 grep -q played out.txt || fail "the program did not run: $(cat out.txt)"
 grep 'file=libSDL2' trace.txt && fail "a batch run loaded SDL2"
 # The notes reached the file all the same: more than the 44-byte header.
 size=$(wc -c < OUT.WAV 2>/dev/null || echo 0)
 [ "$size" -gt 44 ] || fail "OUT.WAV holds $size bytes"
-echo "$failures failures"
-[ "$failures" -eq 0 ]
+finish
