@@ -25,6 +25,11 @@ struct X86Cpu::Impl {
   bool stopped = false;
   RoutineEnd end = RoutineEnd::Returned;
   std::exception_ptr error;
+  // The repeated string instruction about to run or just run: its count
+  // register (ECX with 32-bit addressing, else CX) before it.
+  bool repeating = false;
+  bool repeat_count32 = false;
+  uint32_t repeat_count_before = 0;
 
   void Stop(RoutineEnd why) {
     stopped = true;
@@ -142,6 +147,47 @@ uint16_t PopWord(Interpreter& in, X86Registers& r) {
   return v;
 }
 
+// The start of the instruction at CS:IP: its prefixes and its opcode.
+struct InstructionStart {
+  bool operand32 = false, address32 = false, repeated = false;
+  uint8_t opcode = 0;
+  uint16_t opcode_ip = 0;
+};
+
+InstructionStart DecodeStart(const Interpreter& in, const x86emu_t* emu) {
+  InstructionStart d;
+  uint16_t cs = emu->x86.R_CS;
+  uint16_t ip = emu->x86.R_IP;
+  for (int i = 0; i < 15; ++i, ++ip) {
+    uint8_t b = in.memory.Read(cs, ip);
+    switch (b) {
+      case 0x66: d.operand32 = !d.operand32; continue;
+      case 0x67: d.address32 = !d.address32; continue;
+      case 0xF2: case 0xF3: d.repeated = true; continue;
+      case 0x26: case 0x2E: case 0x36: case 0x3E: case 0x64: case 0x65: case 0xF0:
+        continue;
+      default:
+        break;
+    }
+    d.opcode = b;
+    d.opcode_ip = ip;
+    return d;
+  }
+  return d;  // fifteen prefixes: the processor faults, opcode 0 here
+}
+
+bool IsStringInstruction(uint8_t opcode) {
+  switch (opcode) {
+    case 0x6C: case 0x6D: case 0x6E: case 0x6F:  // INS, OUTS
+    case 0xA4: case 0xA5: case 0xA6: case 0xA7:  // MOVS, CMPS
+    case 0xAA: case 0xAB: case 0xAC: case 0xAD:  // STOS, LODS
+    case 0xAE: case 0xAF:                        // SCAS
+      return true;
+    default:
+      return false;
+  }
+}
+
 // Instructions the library cannot be left to run, stopped with the fault
 // the processor raises for them:
 //  - AAM 0, and IDIV of the most negative dividend (which overflows
@@ -151,46 +197,48 @@ uint16_t PopWord(Interpreter& in, X86Registers& r) {
 //    64 Ki repetitions: the library would run all of them (up to four
 //    thousand million) as one instruction, deaf to Break; the offset
 //    leaves the segment on the way, a general protection fault.
-bool FaultsFirst(const Interpreter& in, const x86emu_t* emu, RoutineEnd& end) {
+bool FaultsFirst(const Interpreter& in, const x86emu_t* emu, const InstructionStart& d, RoutineEnd& end) {
   const x86emu_regs_t& x = emu->x86;
   uint16_t cs = x.R_CS;
-  uint16_t ip = x.R_IP;
-  bool operand32 = false, address32 = false, repeated = false;
-  for (int i = 0; i < 15; ++i, ++ip) {
-    uint8_t b = in.memory.Read(cs, ip);
-    switch (b) {
-      case 0x66: operand32 = !operand32; continue;
-      case 0x67: address32 = !address32; continue;
-      case 0xF2: case 0xF3: repeated = true; continue;
-      case 0x26: case 0x2E: case 0x36: case 0x3E: case 0x64: case 0x65: case 0xF0:
-        continue;
-      case 0xD4:  // AAM imm8
-        end = RoutineEnd::DivideError;
-        return in.memory.Read(cs, static_cast<uint16_t>(ip + 1)) == 0;
-      case 0xF7: {  // group 3, r/m16 or r/m32; /7 is IDIV
-        uint8_t modrm = in.memory.Read(cs, static_cast<uint16_t>(ip + 1));
-        end = RoutineEnd::DivideError;
-        if (((modrm >> 3) & 7) != 7) return false;
-        if (operand32) return x.R_EDX == 0x80000000u && x.R_EAX == 0;
-        return x.R_DX == 0x8000 && x.R_AX == 0;
-      }
-      case 0x6C: case 0x6D: case 0x6E: case 0x6F:  // INS, OUTS
-      case 0xA4: case 0xA5: case 0xA6: case 0xA7:  // MOVS, CMPS
-      case 0xAA: case 0xAB: case 0xAC: case 0xAD:  // STOS, LODS
-      case 0xAE: case 0xAF:                        // SCAS
-        end = RoutineEnd::InvalidOpcode;
-        return repeated && address32 && x.R_ECX > 0x10000u;
-      default:
-        return false;
+  switch (d.opcode) {
+    case 0xD4:  // AAM imm8
+      end = RoutineEnd::DivideError;
+      return in.memory.Read(cs, static_cast<uint16_t>(d.opcode_ip + 1)) == 0;
+    case 0xF7: {  // group 3, r/m16 or r/m32; /7 is IDIV
+      uint8_t modrm = in.memory.Read(cs, static_cast<uint16_t>(d.opcode_ip + 1));
+      end = RoutineEnd::DivideError;
+      if (((modrm >> 3) & 7) != 7) return false;
+      if (d.operand32) return x.R_EDX == 0x80000000u && x.R_EAX == 0;
+      return x.R_DX == 0x8000 && x.R_AX == 0;
     }
+    default:
+      break;
+  }
+  if (IsStringInstruction(d.opcode)) {
+    end = RoutineEnd::InvalidOpcode;
+    return d.repeated && d.address32 && x.R_ECX > 0x10000u;
   }
   return false;
+}
+
+// The library runs a repeated string instruction whole as one instruction:
+// each repetition after the first is counted here, once it has run, as an
+// instruction of its own, so that the instruction limit holds and Break is
+// looked for as often under REP OUTSB as under anything else.
+void CountRepetitions(X86Cpu::Impl& impl) {
+  if (!impl.repeating) return;
+  impl.repeating = false;
+  x86emu_t* emu = impl.emu;
+  uint32_t now = impl.repeat_count32 ? emu->x86.R_ECX : emu->x86.R_CX;
+  uint32_t done = impl.repeat_count_before - now;
+  if (done > 1) emu->x86.R_TSC += done - 1;
 }
 
 // Before every instruction: the end of the routine, one of the entry
 // points the interpreter offers it, or an instruction to fault first.
 int BeforeInstruction(x86emu_t* emu) {
   X86Cpu::Impl& impl = ImplOf(emu);
+  CountRepetitions(impl);
   uint16_t cs = emu->x86.R_CS;
   uint32_t ip = emu->x86.R_EIP;
   if (cs == impl.return_segment && ip == impl.return_offset) {
@@ -198,11 +246,17 @@ int BeforeInstruction(x86emu_t* emu) {
     impl.end = RoutineEnd::Returned;
     return 1;
   }
+  InstructionStart start = DecodeStart(*impl.in, emu);
   RoutineEnd fault = RoutineEnd::InvalidOpcode;
-  if (FaultsFirst(*impl.in, emu, fault)) {
+  if (FaultsFirst(*impl.in, emu, start, fault)) {
     impl.stopped = true;
     impl.end = fault;
     return 1;
+  }
+  if (start.repeated && IsStringInstruction(start.opcode)) {
+    impl.repeating = true;
+    impl.repeat_count32 = start.address32;
+    impl.repeat_count_before = start.address32 ? emu->x86.R_ECX : emu->x86.R_CX;
   }
   for (const EntryPoint& e : *impl.entries) {
     if (cs != e.segment || ip != e.offset) continue;
@@ -301,6 +355,7 @@ RoutineEnd X86Cpu::Run(Interpreter& in, X86Registers& regs, uint16_t return_segm
   impl.stopped = false;
   impl.end = RoutineEnd::Returned;
   impl.error = nullptr;
+  impl.repeating = false;
   WriteRegisters(emu, regs);
 
   uint64_t executed = 0;
@@ -316,6 +371,7 @@ RoutineEnd X86Cpu::Run(Interpreter& in, X86Registers& regs, uint16_t return_segm
     uint64_t start = emu->x86.R_TSC;
     emu->max_instr = start + slice;
     x86emu_run(emu, X86EMU_RUN_MAX_INSTR);
+    CountRepetitions(impl);  // a slice may end just after one
     executed += emu->x86.R_TSC - start;
     if (impl.stopped) break;
     if ((emu->x86.mode & _MODE_HALTED) != 0) {

@@ -2,6 +2,7 @@
 // status register's timing.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "core/interpreter.h"
@@ -57,6 +58,52 @@ TEST(MachineCode, AccessesBeyondTheAddressSpaceTouchNothing) {
   RoutineRun run = RunRoutine("66BFF0FFFFFF67C60755678A07CB", 1'000'000);
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.host->output().find("Illegal function call"), std::string::npos) << run.host->output();
+}
+
+// Counts, in the word at 0000:04F0h, the turns of a loop of 100 around a
+// repeated string instruction of 1000 repetitions:
+//   PUSH DS / XOR AX,AX / MOV DS,AX / MOV WORD [4F0h],0 / MOV BX,100 /
+//   MOV DX,2F0h / L: MOV CX,1000 / XOR SI,SI / <instruction> /
+//   INC WORD [4F0h] / DEC BX / JNZ L / POP DS / RETF
+std::string CountedLoopAround(const std::string& repeated) {
+  // JNZ back over MOV CX, XOR SI, the instruction, INC, DEC and itself.
+  int back = 256 - static_cast<int>(3 + 2 + repeated.size() / 2 + 4 + 1 + 2);
+  char jump[3];
+  std::snprintf(jump, sizeof jump, "%02X", back);
+  return "1E31C08ED8C706F0040000BB6400BAF002B9E80331F6" + repeated + "FF06F0044B75" + jump + "1FCB";
+}
+
+int LoopTurns(const RoutineRun& run) {
+  return run.in->memory.Read(0, 0x4F0) | (run.in->memory.Read(0, 0x4F1) << 8);
+}
+
+TEST(MachineCode, EachRepetitionCountsAgainstTheInstructionLimit) {
+  // REP LODSB, REP OUTSB (to a port nothing answers), and REPE CMPSB of
+  // the interrupt table against itself, which runs to the end.
+  struct Case {
+    const char* name;
+    const char* repeated;
+  };
+  const Case cases[] = {
+      {"REP LODSB", "F3AC"},
+      {"REP OUTSB", "F36E"},
+      {"REPE CMPSB over equal bytes", "1E07" "31FF" "F3A6"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // About 1008 instructions a turn: all 100 turns well within a million.
+    RoutineRun whole = RunRoutine(CountedLoopAround(c.repeated), 1'000'000);
+    EXPECT_EQ(whole.status, 0);
+    EXPECT_NE(whole.host->output().find("AFTER"), std::string::npos) << whole.host->output();
+    EXPECT_EQ(LoopTurns(whole), 100);
+    // Twenty thousand instructions are twenty turns or so: the routine is
+    // stopped, where counting each REP as one would let it finish.
+    RoutineRun cut = RunRoutine(CountedLoopAround(c.repeated), 20'000);
+    EXPECT_EQ(cut.status, 0);
+    EXPECT_NE(cut.host->output().find("Illegal function call"), std::string::npos) << cut.host->output();
+    EXPECT_GE(LoopTurns(cut), 18);
+    EXPECT_LE(LoopTurns(cut), 20);
+  }
 }
 
 TEST(DisplayStatus, RetraceAndBlankingFollowTheClock) {
