@@ -87,15 +87,15 @@ constexpr EffectKey kEffectKeys[] = {
     {"SHIFT+PRTSC", {0, 0x37, KeyStroke::kPrintScreen, shift::kLeftShift}},
 };
 
-// "F1".."F10" after an optional modifier: the key number, or 0.
+// "F1".."F12" after an optional modifier: the key number, or 0.
 int FunctionKeyNumber(std::string_view name) {
   if (name.size() < 2 || name[0] != 'F') return 0;
   int n = 0;
   for (size_t i = 1; i < name.size(); ++i) {
-    if (!std::isdigit(static_cast<unsigned char>(name[i])) || n > 10) return 0;
+    if (!std::isdigit(static_cast<unsigned char>(name[i])) || n > 12) return 0;
     n = n * 10 + (name[i] - '0');
   }
-  return n >= 1 && n <= 10 ? n : 0;
+  return n >= 1 && n <= 12 ? n : 0;
 }
 
 bool ParseNamedKey(std::string name, KeyStroke& key) {
@@ -406,7 +406,7 @@ const char* const kKeyScriptHelp =
     "(UTF-8, as code page 437); a line end is {ENTER}. Named keys in braces:\n"
     "  {ENTER} {TAB} {ESC} {BKSP} {UP} {DOWN} {LEFT} {RIGHT}\n"
     "  {HOME} {END} {PGUP} {PGDN} {INS} {DEL} {CTRL+A}..{CTRL+Z} {ALT+A}..{ALT+Z}\n"
-    "  {F1}..{F10} {SHIFT+F1}..{SHIFT+F10} {CTRL+F1}..{CTRL+F10} {ALT+F1}..{ALT+F10}\n"
+    "  {F1}..{F12} {SHIFT+F1}..{SHIFT+F12} {CTRL+F1}..{CTRL+F12} {ALT+F1}..{ALT+F12}\n"
     "  {CTRL+LEFT} {CTRL+RIGHT} {CTRL+HOME} {CTRL+END} {CTRL+PGDN} {CTRL+BREAK}\n"
     "  {PAUSE} (the next key ends the pause)\n"
     "  {CTRL+PRTSC} (printer echo on or off) {SHIFT+PRTSC} (print the screen)\n"

@@ -62,10 +62,11 @@ HostKey PcSpecialKey(PcKey key, uint8_t modifiers) {
   uint8_t index = static_cast<uint8_t>(key);
   if (index >= kFirstFunctionKey) {
     uint8_t n = static_cast<uint8_t>(index - kFirstFunctionKey);
-    // The BIOS looks at Alt first, then Ctrl, then Shift.
-    uint8_t base = (modifiers & kModAlt) ? 0x68 : (modifiers & kModCtrl) ? 0x5E
-                   : (modifiers & kModShift) ? 0x54 : 0x3B;
-    out.scan = static_cast<uint8_t>(base + n);
+    // The BIOS looks at Alt first, then Ctrl, then Shift. F1-F10 have a
+    // block of ten codes for each; F11 and F12 came later, a pair each.
+    int form = (modifiers & kModAlt) ? 3 : (modifiers & kModCtrl) ? 2 : (modifiers & kModShift) ? 1 : 0;
+    static constexpr uint8_t kFirstTen[] = {0x3B, 0x54, 0x5E, 0x68};
+    out.scan = n < 10 ? static_cast<uint8_t>(kFirstTen[form] + n) : static_cast<uint8_t>(0x85 + 2 * form + n - 10);
     return out;
   }
   const SpecialCodes& c = kSpecial[index];

@@ -15,6 +15,7 @@ enum class PcKey : uint8_t {
   kEscape, kBackspace, kTab, kEnter,
   kUp, kDown, kLeft, kRight, kHome, kEnd, kPageUp, kPageDown, kInsert, kDelete,
   kF1, kF2, kF3, kF4, kF5, kF6, kF7, kF8, kF9, kF10,
+  kF11, kF12,  // the later keyboards' two more (extended codes 85h-8Ch)
 };
 
 // Modifier bits as held while a key is pressed (the 40:17h shift bits).

@@ -71,7 +71,8 @@ constexpr PlainKeyName kPlainKeys[] = {
     {"kdch1", PcKey::kDelete}, {"kf1", PcKey::kF1},     {"kf2", PcKey::kF2},
     {"kf3", PcKey::kF3},      {"kf4", PcKey::kF4},      {"kf5", PcKey::kF5},
     {"kf6", PcKey::kF6},      {"kf7", PcKey::kF7},      {"kf8", PcKey::kF8},
-    {"kf9", PcKey::kF9},      {"kf10", PcKey::kF10},
+    {"kf9", PcKey::kF9},      {"kf10", PcKey::kF10},    {"kf11", PcKey::kF11},
+    {"kf12", PcKey::kF12},
 };
 
 // Key codes given to the learnt sequences: above every code ncurses hands
@@ -175,12 +176,11 @@ bool TerminalKeyDecoder::FromKeyCode(int code, PcKey& key, uint8_t& modifiers) {
   }
   modifiers = 0;
   // Function keys in xterm's numbering: twelve plain, then twelve each with
-  // Shift, Ctrl, Ctrl+Shift, Alt and Alt+Shift. The PC has ten.
+  // Shift, Ctrl, Ctrl+Shift, Alt and Alt+Shift.
   if (code >= KEY_F(1) && code <= KEY_F(63)) {
     int n = code - KEY_F(1);
     static constexpr uint8_t kGroups[] = {0,        kModShift,          kModCtrl, kModCtrl | kModShift,
                                           kModAlt, kModAlt | kModShift};
-    if (n % 12 >= 10) return false;
     key = static_cast<PcKey>(static_cast<int>(PcKey::kF1) + n % 12);
     modifiers = kGroups[n / 12];
     return true;

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include "platform/pc_keys.h"
+
 namespace zz::platform {
 
 namespace {
@@ -136,15 +138,12 @@ bool MapWindowKey(int sdl_scancode, const KeyModifiers& m, HostKey& key, uint8_t
     default: break;
   }
   key.scan = pc;
-  // Function keys: plain 3Bh-44h, Shift 54h-5Dh, Ctrl 5Eh-67h, Alt 68h-71h.
-  if (pc >= 0x3B && pc <= 0x44) {
-    int n = pc - 0x3B;
-    key.scan = static_cast<uint8_t>(m.alt ? 0x68 + n : m.ctrl ? 0x5E + n : shifted ? 0x54 + n : pc);
-    return true;
-  }
-  if (pc == 0x57 || pc == 0x58) {  // F11, F12
-    int n = pc - 0x57;
-    key.scan = static_cast<uint8_t>(m.alt ? 0x8B + n : m.ctrl ? 0x89 + n : shifted ? 0x87 + n : 0x85 + n);
+  // Function keys, F11 and F12 after F10 (their make codes are 57h, 58h).
+  if ((pc >= 0x3B && pc <= 0x44) || pc == 0x57 || pc == 0x58) {
+    int n = pc <= 0x44 ? pc - 0x3B : 10 + pc - 0x57;
+    uint8_t modifiers = static_cast<uint8_t>((shifted ? kModShift : 0) | (m.ctrl ? kModCtrl : 0) |
+                                             (m.alt ? kModAlt : 0));
+    key.scan = PcSpecialKey(static_cast<PcKey>(static_cast<int>(PcKey::kF1) + n), modifiers).scan;
     return true;
   }
   // Cursor keys, and the keypad's digits without Num Lock (or with Shift).

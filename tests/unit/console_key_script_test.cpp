@@ -29,6 +29,11 @@ TEST(KeyScript, NamedKeysGiveTheirBiosPairs) {
       {"{CTRL+F10}", {0, 0x67, 0, shift::kCtrl}},
       {"{ALT+F1}", {0, 0x68, 0, shift::kAlt}},
       {"{ALT+F10}", {0, 0x71, 0, shift::kAlt}},
+      {"{F11}", {0, 0x85, 0, 0}},
+      {"{F12}", {0, 0x86, 0, 0}},
+      {"{SHIFT+F12}", {0, 0x88, 0, shift::kLeftShift}},
+      {"{CTRL+F11}", {0, 0x89, 0, shift::kCtrl}},
+      {"{ALT+F12}", {0, 0x8C, 0, shift::kAlt}},
       {"{ALT+A}", {0, 0x1E, 0, shift::kAlt}},
       {"{alt+p}", {0, 0x19, 0, shift::kAlt}},
       {"{ALT+Z}", {0, 0x2C, 0, shift::kAlt}},
@@ -62,7 +67,7 @@ TEST(KeyScript, NamedKeysGiveTheirBiosPairs) {
 }
 
 TEST(KeyScript, UnknownNamesAreRefused) {
-  for (const char* script : {"{F0}", "{F11}", "{SHIFT+F11}", "{ALT+F0}", "{ALT+1}", "{CTRL+}", "{ALTA}",
+  for (const char* script : {"{F0}", "{F13}", "{SHIFT+F13}", "{ALT+F0}", "{ALT+1}", "{CTRL+}", "{ALTA}",
                              "{}", "{PAUSE", "X{NOKEY}"}) {
     std::vector<KeyStroke> keys;
     EXPECT_TRUE(console::ParseKeyScript(script, keys)) << script;

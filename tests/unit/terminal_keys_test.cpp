@@ -77,6 +77,17 @@ TEST_F(TerminalKeysTest, EachSequenceGivesThePcKey) {
       {"Ctrl+F2", "\x1b[1;5Q", Key(0, 0x5F, C)},
       {"Alt+F1", "\x1b[1;3P", Key(0, 0x68, A)},
       {"Alt+F10", "\x1b[21;3~", Key(0, 0x71, A)},
+      // F11 and F12 with the codes of the later keyboards: a pair for each
+      // of plain, Shift, Ctrl and Alt.
+      {"F11", "\x1b[23~", Key(0, 0x85)},
+      {"F12", "\x1b[24~", Key(0, 0x86)},
+      {"Shift+F11", "\x1b[23;2~", Key(0, 0x87, S)},
+      {"Shift+F12", "\x1b[24;2~", Key(0, 0x88, S)},
+      {"Ctrl+F11", "\x1b[23;5~", Key(0, 0x89, C)},
+      {"Ctrl+F12", "\x1b[24;5~", Key(0, 0x8A, C)},
+      {"Alt+F11", "\x1b[23;3~", Key(0, 0x8B, A)},
+      {"Alt+F12", "\x1b[24;3~", Key(0, 0x8C, A)},
+      {"Ctrl+Shift+F12 as Ctrl", "\x1b[24;6~", Key(0, 0x8A, C | S)},
       {"Up", "\x1bOA", Key(0, 0x48)},
       {"Down", "\x1bOB", Key(0, 0x50)},
       {"Left", "\x1bOD", Key(0, 0x4B)},
@@ -155,11 +166,6 @@ TEST_F(TerminalKeysTest, InsTogglesTheInsertStateEveryKeyCarries) {
   EXPECT_EQ(keys[3], Key('x', 0x2D));
 }
 
-TEST_F(TerminalKeysTest, FunctionKeysBeyondTheTenAreDropped) {
-  // F11 and F12 and a Ctrl+Alt+Shift F-key number ncurses has no name for.
-  EXPECT_TRUE(Decode("\x1b[23~\x1b[24~").empty());
-}
-
 // A description without xterm's modified keys (TERM=screen, as inside
 // tmux and screen by default) still gets them from the terminal.
 class PlainTerminfoKeysTest : public TerminalKeysTest {
@@ -179,6 +185,8 @@ TEST_F(PlainTerminfoKeysTest, ModifiedKeysAreLearntFromThePlainOnes) {
       {"Ctrl+PgDn", "\x1b[6;5~", Key(0, 0x76, C)},
       {"Shift+F1", "\x1b[1;2P", Key(0, 0x54, S)},
       {"Alt+F5", "\x1b[15;3~", Key(0, 0x6C, A)},
+      {"F12", "\x1b[24~", Key(0, 0x86)},
+      {"Ctrl+F11", "\x1b[23;5~", Key(0, 0x89, C)},
       {"F1 as before", "\x1bOP", Key(0, 0x3B)},
   };
   for (const Case& c : cases) {
