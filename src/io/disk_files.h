@@ -40,8 +40,9 @@ inline bool DiskReadFromBuffer(Interpreter& in, uint16_t block, int* out) {
 // Counts the `n` bytes just stored in the buffer from `index` on as
 // written: the pending count, the position, the file's size and the index.
 // The signal handler writes the bytes below the index: they go in before
-// the index counts them. Returns the new index.
-inline uint16_t CountStoredBytes(Fcb& f, uint16_t index, uint16_t n) {
+// the index counts them. Returns the new index. On the path of every byte
+// written: kept inline.
+[[gnu::always_inline]] inline uint16_t CountStoredBytes(Fcb& f, uint16_t index, uint16_t n) {
   std::atomic_signal_fence(std::memory_order_release);
   f.Byte(fcb::kPending) = static_cast<uint8_t>(f.Byte(fcb::kPending) + n);
   uint32_t position = f.Long(fcb::kPosition) + n;
@@ -54,7 +55,7 @@ inline uint16_t CountStoredBytes(Fcb& f, uint16_t index, uint16_t n) {
 
 // The print column after writing `c`: a carriage return goes back to the
 // start, a control character stays.
-inline uint8_t ColumnAfter(uint8_t column, uint8_t c) {
+[[gnu::always_inline]] inline uint8_t ColumnAfter(uint8_t column, uint8_t c) {
   if (c == '\r') return 0;
   return c >= 32 ? static_cast<uint8_t>(column + 1) : column;
 }
