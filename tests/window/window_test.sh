@@ -54,10 +54,11 @@ while :; do
   sleep 0.1
 done
 
-# Keys reach INKEY$ as the PC's codes: Ctrl+Left, Up, Alt+A and q (the
-# file's lines end with CR LF and it may end with the byte 26).
-xdotool key --window "$id" ctrl+Left Up alt+a q
-printf ' 2  0  115 \n 2  0  72 \n 2  0  30 \n 1  113  0 \n' > want_keys.txt
+# Keys reach INKEY$ as the PC's codes: Ctrl+Left, Up, Alt+A, F11,
+# Shift+F12 and q (the file's lines end with CR LF and it may end with the
+# byte 26).
+xdotool key --window "$id" ctrl+Left Up alt+a F11 shift+F12 q
+printf ' 2  0  115 \n 2  0  72 \n 2  0  30 \n 2  0  133 \n 2  0  136 \n 1  113  0 \n' > want_keys.txt
 tries=0
 until tr -d '\r\032' < KEYS.TXT 2> /dev/null | cmp -s - want_keys.txt; do
   tries=$((tries + 1))
