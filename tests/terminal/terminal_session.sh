@@ -121,17 +121,17 @@ tm send-keys -t zz Up
 wait_until '[ "$(cursor_row)" -eq $((row - 1)) ]'
 tm send-keys -t zz Down
 wait_until '[ "$(cursor_row)" -eq "$row" ]'
-# Keys as a program reads them: Ctrl+Left, Shift+F1, Alt+A.
+# Keys as a program reads them: Ctrl+Left, Shift+F1, Alt+A, F12.
 type_line 'NEW'
 type_line '10 PRINT "WAITING"'
-type_line '20 FOR I=1 TO 3'
+type_line '20 FOR I=1 TO 4'
 type_line '30 A$=INKEY$:IF A$="" THEN 30'
 type_line '40 K$=K$+STR$(LEN(A$))+STR$(ASC(RIGHT$(A$,1)))'
 type_line '50 NEXT:PRINT "KEYS";K$'
 type_line 'RUN'
 wait_until 'shows_line "WAITING"'
-tm send-keys -t zz C-Left S-F1 M-a
-wait_until 'shows_line "KEYS 2 115 2 84 2 30"'
+tm send-keys -t zz C-Left S-F1 M-a F12
+wait_until 'shows_line "KEYS 2 115 2 84 2 30 2 134"'
 # Ctrl+C stops a running program.
 type_line '10 PRINT "LOOPING"'
 type_line '20 GOTO 20'
