@@ -4,6 +4,7 @@
 #include "core/interpreter.h"
 #include "core/run_control.h"
 #include "platform/audio_output.h"
+#include "platform/quiet_stderr.h"
 #include "platform/tick_clock.h"
 #include "platform/wake_flags.h"
 #include "screen/text_cursor.h"
@@ -65,7 +66,11 @@ void OpenCardWhenSounding(Interpreter& in) {
   EventState& ev = in.events;
   if (!ev.timer.SpeakerSounding() || !ev.host || ev.host->device_tried) return;
   ev.host->device_tried = true;
-  if (ev.audio.device && !ev.audio.mute) ev.host->audio.OpenDevice();
+  if (!ev.audio.device || ev.audio.mute) return;
+  // A machine without a sound card plays nothing; what the sound system
+  // says about it would land on the program's screen.
+  platform::QuietStandardError quiet;
+  ev.host->audio.OpenDevice();
 }
 
 void Speaker(Interpreter& in, bool on) {
