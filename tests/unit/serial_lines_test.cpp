@@ -190,15 +190,18 @@ TEST_F(TcpLine, AFloodingPeerThatVanishesLeavesTheInterpreterWorking) {
   Start();
   Connect();
   Run("10 ON ERROR GOTO 100\n"
-      "20 OPEN \"COM1:9600,N,8,1,DS30000\" AS #1\n"
+      "20 OPEN \"COM1:9600,N,8,1,DS30000\" AS #1:PRINT #1,\"r\";\n"
       "30 IF LOC(1)>0 THEN A$=INPUT$(LOC(1),#1):N=N+LEN(A$)\n"
       "40 GOTO 30\n"
       "100 IF ERR=69 OR D THEN RESUME NEXT\n"
       "110 D=1:PRINT \"er\";\"ror\";ERR:RESUME 120\n"
       // An overflow still pending when the line broke is reported by CLOSE.
       "120 CLOSE:PRINT \"al\";\"ive\":END\n");
-  // Eight rings' worth at once; the line carries it at 9600 baud.
+  // Eight rings' worth at once, once the port is open (a peer gone before
+  // the OPEN would make it wait for the next); the line carries it at 9600
+  // baud.
   std::thread flood([this] {
+    if (ReadExactly(peer_, 1) != "r") return;
     SendAll(peer_, std::string(2048, 'z'));
     shutdown(peer_, SHUT_RDWR);
   });
