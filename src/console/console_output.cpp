@@ -132,16 +132,8 @@ void InsertRowAt(Interpreter& in, int r) {
   s.lines[r] = LineLink{};
 }
 
-void RemoveRow(Interpreter& in, int r) {
-  ConsoleState& s = in.console;
-  if (r < s.bottom) {
-    MoveCells(in, r + 1, s.left, r, s.left, s.bottom - r, WindowWidth(s));
-    std::copy(s.lines + r + 1, s.lines + s.bottom + 1, s.lines + r);
-    MoveTrackedRows(s, r + 1, s.bottom, -1);
-  }
-  ClearCells(in, s.bottom, s.left);
-  s.lines[s.bottom] = LineLink{};
-}
+// The rows below r moving up over it is the window scrolling up from r.
+void RemoveRow(Interpreter& in, int r) { ScrollUpFrom(in, r); }
 
 int OpenRowBelow(Interpreter& in, int r) {
   ConsoleState& s = in.console;

@@ -1,6 +1,5 @@
 #include "console/keyboard.h"
 
-#include <array>
 #include <cctype>
 
 #include "console/cp437.h"
@@ -12,6 +11,7 @@
 #include "platform/bios.h"
 #include "platform/frontend.h"
 #include "platform/host_io.h"
+#include "platform/pc_keys.h"
 #include "screen/text_cursor.h"
 #include "sound_events/sound_engine.h"
 #include "sound_events/trap_keys.h"
@@ -22,30 +22,7 @@ namespace {
 
 namespace shift = platform::shift;
 
-// Scan codes of the main keys of a US keyboard, by the ASCII they type.
-constexpr std::array<uint8_t, 128> kScanCodes = [] {
-  std::array<uint8_t, 128> t{};
-  auto row = [&t](const char* plain, const char* shifted, uint8_t first) {
-    for (int i = 0; plain[i] != 0; ++i) {
-      t[static_cast<uint8_t>(plain[i])] = static_cast<uint8_t>(first + i);
-      t[static_cast<uint8_t>(shifted[i])] = static_cast<uint8_t>(first + i);
-    }
-  };
-  row("1234567890-=", "!@#$%^&*()_+", 0x02);
-  row("qwertyuiop[]", "QWERTYUIOP{}", 0x10);
-  row("asdfghjkl;'", "ASDFGHJKL:\"", 0x1E);
-  row("zxcvbnm,./", "ZXCVBNM<>?", 0x2C);
-  t['`'] = 0x29;
-  t['~'] = 0x29;
-  t['\\'] = 0x2B;
-  t['|'] = 0x2B;
-  t[' '] = 0x39;
-  t[13] = 0x1C;
-  t[9] = 0x0F;
-  t[27] = 0x01;
-  t[8] = 0x0E;
-  return t;
-}();
+using platform::PcKey;
 
 constexpr uint8_t kScanC = 0x2E;
 // Ctrl+PrtSc: the BIOS pair (0, 72h) of the printer-echo key.
@@ -53,40 +30,63 @@ constexpr uint8_t kScanCtrlPrintScreen = 0x72;
 constexpr uint8_t kScanF1 = 0x3B;
 constexpr uint8_t kScanShiftF1 = 0x54;
 constexpr uint8_t kScanCtrlF1 = 0x5E;
-constexpr uint8_t kScanAltF1 = 0x68;
+
+// A key as the keyboard hardware hands it on, from the PC keyboard's codes.
+KeyStroke StrokeOf(const platform::HostKey& k) {
+  KeyStroke stroke{k.ascii, k.scan, 0, k.shift};
+  if (k.pause) stroke.flags |= KeyStroke::kPause;
+  if (k.print_screen) stroke.flags |= KeyStroke::kPrintScreen;
+  if (k.ctrl_break) stroke.flags |= KeyStroke::kBreak;
+  return stroke;
+}
+
+// The key that types character `c` (code page 437) on a US keyboard.
+KeyStroke CharacterStroke(uint8_t c) {
+  // 7Fh is the house character here, not the Backspace a host's DEL means.
+  if (c == 0x7F) return KeyStroke{c, 0, 0, 0};
+  return StrokeOf(platform::PcCharacterKey(c));
+}
 
 struct NamedKey {
+  const char* name;
+  PcKey key;
+  uint8_t modifiers;
+};
+
+constexpr NamedKey kNamedKeys[] = {
+    {"ENTER", PcKey::kEnter, 0},
+    {"TAB", PcKey::kTab, 0},
+    {"ESC", PcKey::kEscape, 0},
+    {"BKSP", PcKey::kBackspace, 0},
+    {"UP", PcKey::kUp, 0},
+    {"DOWN", PcKey::kDown, 0},
+    {"LEFT", PcKey::kLeft, 0},
+    {"RIGHT", PcKey::kRight, 0},
+    {"HOME", PcKey::kHome, 0},
+    {"END", PcKey::kEnd, 0},
+    {"PGUP", PcKey::kPageUp, 0},
+    {"PGDN", PcKey::kPageDown, 0},
+    {"INS", PcKey::kInsert, 0},
+    {"DEL", PcKey::kDelete, 0},
+    {"CTRL+LEFT", PcKey::kLeft, platform::kModCtrl},
+    {"CTRL+RIGHT", PcKey::kRight, platform::kModCtrl},
+    {"CTRL+END", PcKey::kEnd, platform::kModCtrl},
+    {"CTRL+PGDN", PcKey::kPageDown, platform::kModCtrl},
+    {"CTRL+HOME", PcKey::kHome, platform::kModCtrl},
+};
+
+// The keys with no character and no code of their own that the hardware
+// reports by their effect.
+struct EffectKey {
   const char* name;
   KeyStroke key;
 };
 
-constexpr NamedKey kNamedKeys[] = {
-    {"ENTER", {13, 0x1C, 0, 0}},
-    {"TAB", {9, 0x0F, 0, 0}},
-    {"ESC", {27, 0x01, 0, 0}},
-    {"BKSP", {8, 0x0E, 0, 0}},
-    {"UP", {0, 0x48, 0, 0}},
-    {"DOWN", {0, 0x50, 0, 0}},
-    {"LEFT", {0, 0x4B, 0, 0}},
-    {"RIGHT", {0, 0x4D, 0, 0}},
-    {"HOME", {0, 0x47, 0, 0}},
-    {"END", {0, 0x4F, 0, 0}},
-    {"PGUP", {0, 0x49, 0, 0}},
-    {"PGDN", {0, 0x51, 0, 0}},
-    {"INS", {0, 0x52, 0, 0}},
-    {"DEL", {0, 0x53, 0, 0}},
-    {"CTRL+LEFT", {0, 0x73, 0, shift::kCtrl}},
-    {"CTRL+RIGHT", {0, 0x74, 0, shift::kCtrl}},
-    {"CTRL+END", {0, 0x75, 0, shift::kCtrl}},
-    {"CTRL+PGDN", {0, 0x76, 0, shift::kCtrl}},
-    {"CTRL+HOME", {0, 0x77, 0, shift::kCtrl}},
-    {"CTRL+BREAK", {0, 0x46, KeyStroke::kBreak, shift::kCtrl}},
+constexpr EffectKey kEffectKeys[] = {
     {"PAUSE", {0, 0x45, KeyStroke::kPause, shift::kCtrl}},
     {"CTRL+PRTSC", {0, kScanCtrlPrintScreen, 0, shift::kCtrl}},
     {"SHIFT+PRTSC", {0, 0x37, KeyStroke::kPrintScreen, shift::kLeftShift}},
 };
-
-KeyStroke PlainKey(uint8_t c) { return KeyStroke{c, c < 128 ? kScanCodes[c] : uint8_t{0}, 0, 0}; }
 
 // "F1".."F10" after an optional modifier: the key number, or 0.
 int FunctionKeyNumber(std::string_view name) {
@@ -103,39 +103,49 @@ bool ParseNamedKey(std::string name, KeyStroke& key) {
   for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
   for (const NamedKey& k : kNamedKeys) {
     if (name == k.name) {
+      key = StrokeOf(platform::PcSpecialKey(k.key, k.modifiers));
+      return true;
+    }
+  }
+  for (const EffectKey& k : kEffectKeys) {
+    if (name == k.name) {
       key = k.key;
       return true;
     }
   }
+  if (name == "CTRL+BREAK") {
+    key = StrokeOf(platform::PcBreakKey());
+    return true;
+  }
   struct Modifier {
     std::string_view prefix;
-    uint8_t first_scan;
-    uint8_t shift;
+    uint8_t modifiers;
   };
-  static constexpr Modifier kFunctionModifiers[] = {
-      {"", kScanF1, 0},
-      {"SHIFT+", kScanShiftF1, shift::kLeftShift},
-      {"CTRL+", kScanCtrlF1, shift::kCtrl},
-      {"ALT+", kScanAltF1, shift::kAlt},
+  static constexpr Modifier kModifiers[] = {
+      {"", 0},
+      {"SHIFT+", platform::kModShift},
+      {"CTRL+", platform::kModCtrl},
+      {"ALT+", platform::kModAlt},
   };
   std::string_view view = name;
-  for (const Modifier& m : kFunctionModifiers) {
+  for (const Modifier& m : kModifiers) {
     if (view.substr(0, m.prefix.size()) != m.prefix) continue;
-    if (int n = FunctionKeyNumber(view.substr(m.prefix.size())); n != 0) {
-      key = KeyStroke{0, static_cast<uint8_t>(m.first_scan + n - 1), 0, m.shift};
+    std::string_view rest = view.substr(m.prefix.size());
+    if (int n = FunctionKeyNumber(rest); n != 0) {
+      auto f = static_cast<PcKey>(static_cast<int>(PcKey::kF1) + n - 1);
+      key = StrokeOf(platform::PcSpecialKey(f, m.modifiers));
       return true;
     }
-  }
-  if (name.size() == 6 && name[5] >= 'A' && name[5] <= 'Z') {
-    uint8_t letter = static_cast<uint8_t>(name[5]);
-    if (view.substr(0, 5) == "CTRL+") {
-      key = KeyStroke{static_cast<uint8_t>(letter - 'A' + 1), kScanCodes[letter], 0, shift::kCtrl};
+    // Ctrl or Alt with a letter.
+    bool letter = rest.size() == 1 && rest[0] >= 'A' && rest[0] <= 'Z';
+    if (letter && m.modifiers == platform::kModCtrl) {
+      key = StrokeOf(platform::PcCharacterKey(static_cast<uint8_t>(rest[0] - 'A' + 1)));
       return true;
     }
-  }
-  if (name.size() == 5 && view.substr(0, 4) == "ALT+" && name[4] >= 'A' && name[4] <= 'Z') {
-    key = KeyStroke{0, kScanCodes[static_cast<uint8_t>(name[4])], 0, shift::kAlt};
-    return true;
+    if (letter && m.modifiers == platform::kModAlt) {
+      key = StrokeOf(platform::PcCharacterKey(static_cast<uint8_t>(rest[0] - 'A' + 'a'), platform::kModAlt));
+      return true;
+    }
   }
   return false;
 }
@@ -274,6 +284,9 @@ std::string_view AltKeyword(char letter) {
   return k <= second.size() ? second[k - 1].name : std::string_view{};
 }
 
+// Keys kept for a program that reads none: far more than anyone types.
+constexpr size_t kMaxTypedAhead = 1 << 16;
+
 // The attached frontend: the display is brought up to date (at once when
 // `now`), and the keys typed there arrive as from the keyboard hardware.
 void PollFrontend(Interpreter& in, bool now) {
@@ -283,23 +296,24 @@ void PollFrontend(Interpreter& in, bool now) {
   std::vector<platform::HostKey> keys;
   fe.TakeKeys(keys);
   for (const platform::HostKey& k : keys) {
-    KeyStroke stroke{k.ascii, k.scan, 0, k.shift};
-    if (k.pause) stroke.flags |= KeyStroke::kPause;
-    if (k.print_screen) stroke.flags |= KeyStroke::kPrintScreen;
+    KeyStroke stroke = StrokeOf(k);
     if (k.ctrl_break) {
       // Break comes at once and discards what was typed ahead.
-      stroke.flags |= KeyStroke::kBreak;
       kb.host_keys.clear();
       KeyboardInterrupt(in, stroke);
       continue;
     }
-    kb.host_keys.push_back(stroke);
+    if (kb.host_keys.size() < kMaxTypedAhead) kb.host_keys.push_back(stroke);
   }
   // A paste or fast typing can bring more keys than the BIOS buffer holds:
   // they wait here and go in as it makes room.
   while (!kb.host_keys.empty()) {
     // Keys typed after a Break wait until it has been dealt with.
-    if (kb.break_occurred || !BufferHasRoom(in)) break;
+    if (kb.break_occurred) break;
+    // Pause and Shift+PrtSc act at once and take no place in the buffer,
+    // nor does the key that ends a pause.
+    bool buffered = !kb.paused && (kb.host_keys.front().flags & (KeyStroke::kPause | KeyStroke::kPrintScreen)) == 0;
+    if (buffered && !BufferHasRoom(in)) break;
     KeyStroke stroke = kb.host_keys.front();
     kb.host_keys.pop_front();
     KeyboardInterrupt(in, stroke);
@@ -312,7 +326,7 @@ void PollFrontend(Interpreter& in, bool now) {
 // One round of the keyboard-level sources.
 void TakeKeyboardEvents(Interpreter& in, bool key_wanted) {
   if (in.host.TakeInterrupt()) {
-    KeyboardInterrupt(in, KeyStroke{0, 0x46, KeyStroke::kBreak, shift::kCtrl});
+    KeyboardInterrupt(in, StrokeOf(platform::PcBreakKey()));
   }
   if (in.frontend != nullptr) PollFrontend(in, false);
   PressScriptedKey(in, key_wanted);
@@ -330,7 +344,7 @@ void WaitWhilePaused(Interpreter& in) {
       PollFrontend(in, true);
       if (kb.paused && !kb.break_occurred) in.frontend->WaitForInput(100);
     } else if (in.host.TakeInterrupt()) {
-      KeyboardInterrupt(in, KeyStroke{0, 0x46, KeyStroke::kBreak, shift::kCtrl});
+      KeyboardInterrupt(in, StrokeOf(platform::PcBreakKey()));
     } else {
       kb.paused = false;  // nothing could ever end it
     }
@@ -405,7 +419,7 @@ std::optional<std::string> ParseKeyScript(std::string_view text, std::vector<Key
   size_t i = 0;
   std::string plain;
   auto flush_plain = [&] {
-    for (char c : Utf8ToCp437(plain)) out.push_back(PlainKey(static_cast<uint8_t>(c)));
+    for (char c : Utf8ToCp437(plain)) out.push_back(CharacterStroke(static_cast<uint8_t>(c)));
     plain.clear();
   };
   while (i < text.size()) {
@@ -428,7 +442,7 @@ std::optional<std::string> ParseKeyScript(std::string_view text, std::vector<Key
     }
     if (c == '\r' || c == '\n') {
       flush_plain();
-      out.push_back(PlainKey(13));
+      out.push_back(StrokeOf(platform::PcSpecialKey(PcKey::kEnter, 0)));
       if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
       ++i;
       continue;
@@ -552,7 +566,7 @@ std::optional<Key> ReadKey(Interpreter& in) {
     if (b == platform::kInputInterrupted) continue;
     if (b < 0) core::EndAsSystem(in);
     if (b == '\n') b = 13;
-    KeyboardInterrupt(in, PlainKey(static_cast<uint8_t>(b)));
+    KeyboardInterrupt(in, CharacterStroke(static_cast<uint8_t>(b)));
   }
 }
 

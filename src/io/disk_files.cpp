@@ -18,7 +18,6 @@ namespace zz::io {
 namespace {
 
 constexpr uint8_t kEndOfFileByte = 26;
-constexpr uint8_t kCarriageReturn = 13;
 constexpr uint32_t kLastRecordNumber = 0xFFFFFF;  // record numbers have 24 bits
 constexpr uint8_t kRecordTransferred = 0x80;
 
@@ -249,24 +248,12 @@ void DiskWrite(Interpreter& in, uint16_t block, uint8_t c) {
     }
     f.Byte(fcb::kBuffer + index) = c;
   }
-  // The signal handler writes the bytes below the index: the byte goes in
-  // before the index counts it.
-  std::atomic_signal_fence(std::memory_order_release);
-  f.Byte(fcb::kPending) = static_cast<uint8_t>(f.Byte(fcb::kPending) + 1);
-  uint32_t position = f.Long(fcb::kPosition) + 1;
-  f.SetLong(fcb::kPosition, position);
-  if (position > f.Long(fcb::kFileSize)) f.SetLong(fcb::kFileSize, position);
-  index = static_cast<uint16_t>(index + 1);
-  f.SetWord(fcb::kBufferIndex, index);
+  index = CountStoredBytes(f, index, 1);
   if (!random && index >= f.Word(fcb::kRecordLength)) {
     DiskWriteBuffer(in, block, index);
     f.Byte(fcb::kPending) = 0;
   }
-  if (c == kCarriageReturn) {
-    f.Byte(fcb::kColumn) = 0;
-  } else if (c >= 32) {
-    f.Byte(fcb::kColumn) = static_cast<uint8_t>(f.Byte(fcb::kColumn) + 1);
-  }
+  f.Byte(fcb::kColumn) = ColumnAfter(f.Byte(fcb::kColumn), c);
 }
 
 bool DiskEndOfFile(Interpreter& in, uint16_t block) {

@@ -37,25 +37,36 @@ inline bool DiskReadFromBuffer(Interpreter& in, uint16_t block, int* out) {
   return true;
 }
 
+// Counts the `n` bytes just stored in the buffer from `index` on as
+// written: the pending count, the position, the file's size and the index.
+// The signal handler writes the bytes below the index: they go in before
+// the index counts them. Returns the new index.
+inline uint16_t CountStoredBytes(Fcb& f, uint16_t index, uint16_t n) {
+  std::atomic_signal_fence(std::memory_order_release);
+  f.Byte(fcb::kPending) = static_cast<uint8_t>(f.Byte(fcb::kPending) + n);
+  uint32_t position = f.Long(fcb::kPosition) + n;
+  f.SetLong(fcb::kPosition, position);
+  if (position > f.Long(fcb::kFileSize)) f.SetLong(fcb::kFileSize, position);
+  index = static_cast<uint16_t>(index + n);
+  f.SetWord(fcb::kBufferIndex, index);
+  return index;
+}
+
+// The print column after writing `c`: a carriage return goes back to the
+// start, a control character stays.
+inline uint8_t ColumnAfter(uint8_t column, uint8_t c) {
+  if (c == '\r') return 0;
+  return c >= 32 ? static_cast<uint8_t>(column + 1) : column;
+}
+
 inline bool DiskWriteToBuffer(Interpreter& in, uint16_t block, uint8_t c) {
   Fcb f(in, block);
   if (f.mode() != kModeOutput || f.device_index() != kDiskDevice) return false;
   uint16_t index = f.Word(fcb::kBufferIndex);
   if (index >= fcb::kBufferSize || index + 1 >= f.Word(fcb::kRecordLength)) return false;
   f.Byte(fcb::kBuffer + index) = c;
-  // The signal handler writes the bytes below the index: the byte goes in
-  // before the index counts it.
-  std::atomic_signal_fence(std::memory_order_release);
-  f.Byte(fcb::kPending) = static_cast<uint8_t>(f.Byte(fcb::kPending) + 1);
-  uint32_t position = f.Long(fcb::kPosition) + 1;
-  f.SetLong(fcb::kPosition, position);
-  if (position > f.Long(fcb::kFileSize)) f.SetLong(fcb::kFileSize, position);
-  f.SetWord(fcb::kBufferIndex, static_cast<uint16_t>(index + 1));
-  if (c == '\r') {
-    f.Byte(fcb::kColumn) = 0;
-  } else if (c >= 32) {
-    f.Byte(fcb::kColumn) = static_cast<uint8_t>(f.Byte(fcb::kColumn) + 1);
-  }
+  CountStoredBytes(f, index, 1);
+  f.Byte(fcb::kColumn) = ColumnAfter(f.Byte(fcb::kColumn), c);
   return true;
 }
 
@@ -105,20 +116,9 @@ inline uint16_t DiskWriteBytesToBuffer(Interpreter& in, uint16_t block, const ui
   for (uint16_t k = 0; k < n; ++k) {
     uint8_t c = bytes[k];
     f.Byte(fcb::kBuffer + index + k) = c;
-    if (c == '\r') {
-      column = 0;
-    } else if (c >= 32) {
-      column = static_cast<uint8_t>(column + 1);
-    }
+    column = ColumnAfter(column, c);
   }
-  // The signal handler writes the bytes below the index: they go in before
-  // the index counts them.
-  std::atomic_signal_fence(std::memory_order_release);
-  f.Byte(fcb::kPending) = static_cast<uint8_t>(f.Byte(fcb::kPending) + n);
-  uint32_t position = f.Long(fcb::kPosition) + n;
-  f.SetLong(fcb::kPosition, position);
-  if (position > f.Long(fcb::kFileSize)) f.SetLong(fcb::kFileSize, position);
-  f.SetWord(fcb::kBufferIndex, static_cast<uint16_t>(index + n));
+  CountStoredBytes(f, index, n);
   f.Byte(fcb::kColumn) = column;
   return n;
 }

@@ -1,16 +1,14 @@
 #include "platform/audio_output.h"
 
-#include <SDL.h>
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cmath>
 #include <cstring>
-#include <type_traits>
 
 #include "platform/pc_timer.h"
+#include "platform/sdl_calls.h"
 
 namespace zz::platform {
 
@@ -51,37 +49,6 @@ void WriteHeader(int fd, uint64_t data_bytes) {
   (void)ignored;
 }
 
-// The SDL2 audio calls we use, from the library loaded at the first need.
-struct SdlAudio {
-  decltype(&SDL_InitSubSystem) init_subsystem = nullptr;
-  decltype(&SDL_QuitSubSystem) quit_subsystem = nullptr;
-  decltype(&SDL_OpenAudioDevice) open_device = nullptr;
-  decltype(&SDL_PauseAudioDevice) pause_device = nullptr;
-  decltype(&SDL_QueueAudio) queue = nullptr;
-  decltype(&SDL_GetQueuedAudioSize) queued_size = nullptr;
-  decltype(&SDL_CloseAudioDevice) close_device = nullptr;
-};
-
-// Null when the library or one of its calls is missing: then there is no
-// sound card, as when SDL finds none.
-const SdlAudio* Sdl() {
-  static const SdlAudio* const loaded = []() -> const SdlAudio* {
-    void* lib = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
-    if (lib == nullptr) return nullptr;
-    static SdlAudio a;
-    auto get = [lib](auto& fn, const char* name) {
-      fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
-      return fn != nullptr;
-    };
-    bool ok = get(a.init_subsystem, "SDL_InitSubSystem") && get(a.quit_subsystem, "SDL_QuitSubSystem") &&
-              get(a.open_device, "SDL_OpenAudioDevice") && get(a.pause_device, "SDL_PauseAudioDevice") &&
-              get(a.queue, "SDL_QueueAudio") && get(a.queued_size, "SDL_GetQueuedAudioSize") &&
-              get(a.close_device, "SDL_CloseAudioDevice");
-    return ok ? &a : nullptr;
-  }();
-  return loaded;
-}
-
 // The integral of a square wave of period 1 (+1 then -1) from 0 to x.
 double SquareIntegral(double x) {
   double u = x - std::floor(x);
@@ -109,20 +76,20 @@ bool AudioOutput::OpenFile(const std::string& path, std::string& error) {
 
 void AudioOutput::OpenDevice() {
   if (device_ != 0) return;
-  const SdlAudio* sdl = Sdl();
-  if (sdl == nullptr || sdl->init_subsystem(SDL_INIT_AUDIO) != 0) return;
+  // No library, or one without our calls: no sound card, as when SDL finds none.
+  if (LoadSdlLibrary(SdlUser::kAudio) == nullptr || SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
   SDL_AudioSpec want{};
   want.freq = static_cast<int>(kAudioRate);
   want.format = AUDIO_S16SYS;
   want.channels = 1;
   want.samples = 512;
   SDL_AudioSpec have{};
-  device_ = sdl->open_device(nullptr, 0, &want, &have, 0);
+  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (device_ == 0) {
-    sdl->quit_subsystem(SDL_INIT_AUDIO);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return;
   }
-  sdl->pause_device(device_, 0);
+  SDL_PauseAudioDevice(device_, 0);
 }
 
 void AudioOutput::Emit(int16_t sample) {
@@ -162,16 +129,15 @@ void AudioOutput::Render(bool sounding, uint32_t divisor, uint32_t samples, bool
 void AudioOutput::FeedDevice(bool live) {
   if (device_ == 0) return;
   if (live) {
-    const SdlAudio* sdl = Sdl();
-    uint32_t queued = sdl->queued_size(device_) / 2;
+    uint32_t queued = SDL_GetQueuedAudioSize(device_) / 2;
     if (queued < kDeviceMost) {
       // Running dry: a cushion of silence first, so that the next ticks
       // arrive before the card needs them.
       if (queued < kDeviceCushion / 4) {
         std::vector<int16_t> silence(kDeviceCushion, 0);
-        sdl->queue(device_, silence.data(), static_cast<uint32_t>(silence.size() * 2));
+        SDL_QueueAudio(device_, silence.data(), static_cast<uint32_t>(silence.size() * 2));
       }
-      sdl->queue(device_, live_block_.data(), static_cast<uint32_t>(live_block_.size() * 2));
+      SDL_QueueAudio(device_, live_block_.data(), static_cast<uint32_t>(live_block_.size() * 2));
     }
   }
   live_block_.clear();
@@ -203,9 +169,9 @@ void AudioOutput::Close() {
   }
   if (device_ != 0) {
     // What the card still holds is heard out (a second at most).
-    for (int i = 0; i < 100 && Sdl()->queued_size(device_) > 0; ++i) usleep(10000);
-    Sdl()->close_device(device_);
-    Sdl()->quit_subsystem(SDL_INIT_AUDIO);
+    for (int i = 0; i < 100 && SDL_GetQueuedAudioSize(device_) > 0; ++i) usleep(10000);
+    SDL_CloseAudioDevice(device_);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
     device_ = 0;
   }
 }

@@ -36,3 +36,8 @@
 #define SDL_GameControllerGetButton(...) ZZ_SDL_CALL(SDL_GameControllerGetButton)(__VA_ARGS__)
 #define SDL_GameControllerGetAxis(...) ZZ_SDL_CALL(SDL_GameControllerGetAxis)(__VA_ARGS__)
 #define SDL_JoystickInstanceID(...) ZZ_SDL_CALL(SDL_JoystickInstanceID)(__VA_ARGS__)
+#define SDL_OpenAudioDevice(...) ZZ_SDL_CALL(SDL_OpenAudioDevice)(__VA_ARGS__)
+#define SDL_PauseAudioDevice(...) ZZ_SDL_CALL(SDL_PauseAudioDevice)(__VA_ARGS__)
+#define SDL_QueueAudio(...) ZZ_SDL_CALL(SDL_QueueAudio)(__VA_ARGS__)
+#define SDL_GetQueuedAudioSize(...) ZZ_SDL_CALL(SDL_GetQueuedAudioSize)(__VA_ARGS__)
+#define SDL_CloseAudioDevice(...) ZZ_SDL_CALL(SDL_CloseAudioDevice)(__VA_ARGS__)

@@ -29,8 +29,6 @@ constexpr auto kFrameInterval = std::chrono::milliseconds(16);
 constexpr int kTickMs = 16;
 // Long enough for the rest of a key's sequence to arrive after its Esc.
 constexpr int kEscapeDelayMs = 50;
-// Keys kept for a program that reads none: far more than anyone types.
-constexpr size_t kMaxTypedAhead = 1 << 16;
 
 // The window-size signal only notes the change and wakes a waiting
 // interpreter through this pipe; the interpreter's thread resizes.
@@ -77,24 +75,6 @@ std::string Capability(const char* name) {
   char* value = tigetstr(name);
   if (value == nullptr || value == reinterpret_cast<char*>(-1)) return {};
   return value;
-}
-
-// Free places in the BIOS type-ahead buffer at 40:1Eh (16 slots, one kept
-// empty to tell full from empty). Pointers a program has scrambled give one
-// key at a time.
-size_t KeyboardBufferRoom(const AddressSpace& m) {
-  auto word = [&m](uint16_t at) {
-    return static_cast<uint16_t>(m.Read(kBiosDataSegment, at) |
-                                 (m.Read(kBiosDataSegment, static_cast<uint16_t>(at + 1)) << 8));
-  };
-  uint16_t head = word(bda::kKeyHead), tail = word(bda::kKeyTail);
-  auto valid = [](uint16_t p) {
-    return p >= bda::kKeyBuffer && p < bda::kKeyBufferEnd && (p - bda::kKeyBuffer) % 2 == 0;
-  };
-  if (!valid(head) || !valid(tail)) return 1;
-  constexpr int kSlots = (bda::kKeyBufferEnd - bda::kKeyBuffer) / 2;
-  int used = ((tail - head) / 2 + kSlots) % kSlots;
-  return static_cast<size_t>(kSlots - 1 - used);
 }
 
 void WriteAll(int fd, const std::string& bytes) {
@@ -286,7 +266,6 @@ void TerminalFrontend::PlaceCursor(const TerminalCursor& cursor) {
 }
 
 void TerminalFrontend::Refresh(const AddressSpace& memory, bool now) {
-  memory_ = &memory;
   if (!open_ || suspended_) return;
   TakeResize();
   auto time = std::chrono::steady_clock::now();
@@ -324,36 +303,16 @@ void TerminalFrontend::TakeKeys(std::vector<HostKey>& keys) {
   if (!open_ || suspended_) return;
   if (TakeResize()) Wake();
   if (input_pending_.exchange(false)) {
-    std::vector<HostKey> read;
+    // All of it: the keyboard layer keeps what the BIOS buffer has no room
+    // for yet.
     bool resized = false;
-    keys_.ReadAll(stdscr, read, resized);
-    for (const HostKey& k : read) {
-      // Break empties the buffer: what was typed before it is gone.
-      if (k.ctrl_break) typed_.clear();
-      if (typed_.size() < kMaxTypedAhead) typed_.push_back(k);
-    }
+    keys_.ReadAll(stdscr, keys, resized);
     Nudge();  // the watcher looks at the input again
-  }
-  HandOver(keys);
-}
-
-void TerminalFrontend::HandOver(std::vector<HostKey>& keys) {
-  size_t room = memory_ != nullptr ? KeyboardBufferRoom(*memory_) : 1;
-  while (!typed_.empty()) {
-    const HostKey& k = typed_.front();
-    // Break and Pause never wait: they do not go into the buffer.
-    bool immediate = k.ctrl_break || k.pause;
-    if (!immediate) {
-      if (room == 0) break;
-      --room;
-    }
-    keys.push_back(k);
-    typed_.pop_front();
   }
 }
 
 void TerminalFrontend::WaitForInput(int timeout_ms) {
-  if (!open_ || suspended_ || input_pending_ || g_resize_pending || !typed_.empty()) return;
+  if (!open_ || suspended_ || input_pending_ || g_resize_pending) return;
   idle_ = true;
   pollfd fds[2] = {{hung_up_ ? -1 : STDIN_FILENO, POLLIN, 0}, {g_resize_pipe[0], POLLIN, 0}};
   int n = poll(fds, 2, timeout_ms);
@@ -366,7 +325,7 @@ void TerminalFrontend::WaitForInput(int timeout_ms) {
 }
 
 bool TerminalFrontend::CloseRequested() const {
-  return hung_up_ && !input_pending_ && typed_.empty();
+  return hung_up_ && !input_pending_;
 }
 
 void TerminalFrontend::SetWakeFlag(std::atomic<uint8_t>* flag) { wake_flag_.store(flag); }

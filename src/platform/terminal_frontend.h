@@ -9,7 +9,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <deque>
 #include <memory>
 #include <string>
 #include <thread>
@@ -48,17 +47,12 @@ class TerminalFrontend final : public Frontend {
   void ShowTooSmall(int columns);
   void PlaceCursor(const TerminalCursor& cursor);
   void ArmRestore();
-  void HandOver(std::vector<HostKey>& keys);
 
   bool open_ = false;
   bool suspended_ = false;
   ::screen* screen_ = nullptr;
   std::unique_ptr<TerminalScreen> drawing_;
   TerminalKeyDecoder keys_;
-  // Keys typed but not yet handed over: no more go to the interpreter than
-  // the BIOS buffer has room for, so a paste loses nothing.
-  std::deque<HostKey> typed_;
-  const AddressSpace* memory_ = nullptr;  // as last refreshed
   termios user_modes_{};
   std::string cursor_style_;     // terminfo Ss, empty if the terminal has none
   std::string cursor_reset_;     // terminfo Se

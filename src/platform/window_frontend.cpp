@@ -88,7 +88,7 @@ bool WindowAvailable() {
   const char* x = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   if ((x == nullptr || *x == 0) && (wayland == nullptr || *wayland == 0)) return false;
-  if (LoadSdlLibrary() == nullptr) return false;
+  if (LoadSdlLibrary(SdlUser::kWindow) == nullptr) return false;
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -103,7 +103,7 @@ WindowFrontend::~WindowFrontend() { Close(); }
 
 bool WindowFrontend::Open(std::string& error) {
   if (open_) return true;
-  if (LoadSdlLibrary() == nullptr) {
+  if (LoadSdlLibrary(SdlUser::kWindow) == nullptr) {
     error = "cannot open a window: the SDL2 library (libSDL2-2.0.so.0) cannot be loaded";
     return false;
   }

@@ -162,6 +162,25 @@ start default --mount=D:=.
 type_line 'SYSTEM'
 check_restored 0
 
+# --- A paste far longer than the BIOS key buffer loses nothing: eight lines
+# of 249 characters reach LINE INPUT whole and in order.
+start paste
+wait_until 'pane | grep -q "^Ok"'
+type_line '10 OPEN "O",1,"OUT.TXT":FOR N=1 TO 8:LINE INPUT A$:PRINT #1,A$:NEXT:CLOSE'
+type_line 'RUN'
+awk 'BEGIN { a = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789,.;:!?"
+  for (n = 1; n <= 8; n++) { line = ""
+    for (i = 0; i < 249; i++) line = line substr(a, (i * n + n) % length(a) + 1, 1)
+    print line } }' > "$work/pasted.txt"
+tm set-buffer -- "$(cat "$work/pasted.txt")"
+tm paste-buffer -t zz
+tm send-keys -t zz Enter
+wait_until 'pane | grep -q "^Ok" && [ -s "$work/run/OUT.TXT" ] && [ "$(tail -c 1 "$work/run/OUT.TXT")" = "$(printf "\032")" ]'
+{ sed 's/$/\r/' "$work/pasted.txt"; printf '\032'; } | cmp -s - "$work/run/OUT.TXT" ||
+  fail "the pasted lines did not arrive whole: $(head -c 300 "$work/run/OUT.TXT")"
+type_line 'SYSTEM'
+check_restored 0
+
 # --- A terminal that hangs up: the files a running program has open are
 # written out and closed, and the terminal modes are put back.
 start hangup

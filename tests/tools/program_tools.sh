@@ -6,16 +6,8 @@
 # each with status 1, a message, and no OUT file written or changed.
 #   program_tools.sh ZEZIZAV TESTS_DIR
 set -u
-bin=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 programs=$(cd "$2" && pwd)/programs
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/zztools.XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
-cd "$scratch" || exit 2
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+. "$(dirname "$0")/harness.sh"
 
 count=0
 for program in $(find "$programs" -name '*.bas' | sort); do
@@ -89,5 +81,4 @@ printf '10 A=1:\nB=2\r\n20 PRINT A;B\r\n' | cmp -s - list.txt || fail "--list MI
 "$bin" --convert=text GOOD.BAS X.BAS > /dev/null 2>&1
 [ $? -eq 2 ] || fail "--convert=text is not a usage error"
 
-echo "$count programs; $failures failures"
-[ "$failures" -eq 0 ]
+finish "$count programs"

@@ -6,15 +6,7 @@
 # nothing but the time: the paced run prints what the full-speed run does.
 #   speed.sh ZEZIZAV
 set -u
-bin=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/zzspeed.XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
-cd "$scratch" || exit 2
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+. "$(dirname "$0")/harness.sh"
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
 # Runs PROGRAM.BAS with the options; sets $elapsed (ms) and leaves out.txt.
@@ -58,5 +50,4 @@ cp out.txt paced.txt
 run
 cmp -s paced.txt out.txt || fail "pacing changed the output: $(cat paced.txt) / $(cat out.txt)"
 
-echo "$failures failures"
-[ "$failures" -eq 0 ]
+finish

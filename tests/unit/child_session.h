@@ -1,8 +1,9 @@
 // A whole interpreter session in a child process with the real host layer
 // and the signal handlers installed, typed through a pipe and read back
 // through another, for the tests of what reaches a printer or a serial
-// peer when the process is ended or the peer acts. Synchronisation is on
-// the transcript: ReadUntil waits for text, never for a time.
+// peer when the process is ended or the peer acts, and of signals reaching
+// a batch run. Synchronisation is on the transcript: ReadUntil waits for
+// text, never for a time.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -20,17 +21,29 @@
 
 namespace zz::testing {
 
+// What counts as a hung child, for the reads that wait on it: a guard
+// against a test that never ends, far beyond any wait on a loaded machine.
+enum class HangGuard {
+  kMinuteOfWaiting,  // a minute in one read, however much the child says
+  kMinuteOfSilence,  // a minute with no output (long streams of output)
+};
+
 class ChildSession {
  public:
-  ChildSession() = default;
+  explicit ChildSession(HangGuard guard = HangGuard::kMinuteOfWaiting) : guard_(guard) {}
   ChildSession(const ChildSession&) = delete;
   ChildSession& operator=(const ChildSession&) = delete;
-  ~ChildSession() {
+  ~ChildSession() { Stop(); }
+
+  // Ends the child, if it still runs, and the pipes.
+  void Stop() {
     if (input_ >= 0) close(input_);
     if (output_ >= 0) close(output_);
+    input_ = output_ = -1;
     if (pid_ > 0) {
       kill(pid_, SIGKILL);
       waitpid(pid_, nullptr, 0);
+      pid_ = -1;
     }
   }
 
@@ -77,13 +90,23 @@ class ChildSession {
   }
 
   // Reads until `text` has appeared after `from` (true) or the output
-  // ended; a generous bound (a minute) only stops a hung child.
+  // ended or the child counts as hung.
   bool ReadUntil(const std::string& text, size_t from = 0) {
-    for (int i = 0; i < 600 && transcript_.find(text, from) == std::string::npos; ++i) {
-      if (!ReadSome(100)) break;
-    }
-    return transcript_.find(text, from) != std::string::npos;
+    return ReadUntil([&](const std::string& t) { return t.find(text, from) != std::string::npos; });
   }
+  // Reads until `done(transcript)` holds (true) or the output ended or the
+  // child counts as hung.
+  bool ReadUntil(const std::function<bool(const std::string&)>& done) {
+    int waited = 0;
+    while (!done(transcript_) && waited < kHungPolls) {
+      size_t before = transcript_.size();
+      if (!ReadSome(kPollMs)) break;
+      bool quiet = transcript_.size() == before;
+      waited = quiet || guard_ == HangGuard::kMinuteOfWaiting ? waited + 1 : 0;
+    }
+    return done(transcript_);
+  }
+  // Reads what arrives within `ms` milliseconds; false at the end of output.
   bool ReadSome(int ms) {
     pollfd fd{output_, POLLIN, 0};
     if (poll(&fd, 1, ms) <= 0) return true;
@@ -93,10 +116,11 @@ class ChildSession {
     transcript_.append(buffer, static_cast<size_t>(got));
     return true;
   }
+  // Reads until the output ends (or the child counts as hung).
   void ReadToEnd() {
-    while (ReadSome(60000)) {
-    }
+    ReadUntil([](const std::string&) { return false; });
   }
+  // Waits for the child to end; its wait status.
   int Wait() {
     int status = 0;
     if (pid_ > 0) {
@@ -110,6 +134,10 @@ class ChildSession {
   const std::string& transcript() const { return transcript_; }
 
  private:
+  static constexpr int kPollMs = 100;
+  static constexpr int kHungPolls = 600;  // a minute
+
+  HangGuard guard_;
   pid_t pid_ = -1;
   int input_ = -1;
   int output_ = -1;

@@ -17,31 +17,33 @@
 namespace zz::testing {
 namespace {
 
-// Hands over one batch of keys; after many more polls than keys it reports
-// the window closed, which ends the interpreter.
+// Hands over one batch of keys a poll; after many more polls than keys it
+// reports the window closed, which ends the interpreter.
 class BatchFrontend final : public platform::Frontend {
  public:
-  explicit BatchFrontend(std::vector<platform::HostKey> keys) : keys_(std::move(keys)) {}
+  explicit BatchFrontend(std::vector<platform::HostKey> keys) : batches_{std::move(keys)} {}
+  explicit BatchFrontend(std::vector<std::vector<platform::HostKey>> batches) : batches_(std::move(batches)) {}
   bool Open(std::string&) override { return true; }
   void Close() override {}
   void Suspend() override {}
   void Resume() override {}
   void Refresh(const platform::AddressSpace&, bool) override {}
   void TakeKeys(std::vector<platform::HostKey>& keys) override {
-    if (given_) {
+    if (given_ == batches_.size()) {
       if (++polls_after_ > 1000) drained_ = true;
       return;
     }
-    keys.insert(keys.end(), keys_.begin(), keys_.end());
-    given_ = true;
+    keys.insert(keys.end(), batches_[given_].begin(), batches_[given_].end());
+    ++given_;
   }
+  size_t batches_given() const { return given_; }
   void WaitForInput(int) override {}
   bool CloseRequested() const override { return drained_; }
   void SetWakeFlag(std::atomic<uint8_t>*) override {}
 
  private:
-  std::vector<platform::HostKey> keys_;
-  bool given_ = false;
+  std::vector<std::vector<platform::HostKey>> batches_;
+  size_t given_ = 0;
   bool drained_ = false;
   int polls_after_ = 0;
 };
@@ -53,8 +55,8 @@ std::vector<platform::HostKey> Typed(const std::string& text) {
 }
 
 struct Session {
-  explicit Session(std::vector<platform::HostKey> keys)
-      : host(std::string_view{}, true, true), frontend(std::move(keys)), in(host) {
+  template <typename Keys>
+  explicit Session(Keys keys) : host(std::string_view{}, true, true), frontend(std::move(keys)), in(host) {
     in.frontend = &frontend;
     core::Startup(in, {});
   }
@@ -97,6 +99,25 @@ TEST(FrontendLineInput, BreakDiscardsWhatWasTypedAhead) {
   // The Break abandons the line; what followed it in the batch arrives.
   EXPECT_EQ(s.ReadLine(), "");
   EXPECT_EQ(s.ReadLine(), "REM AFTER");
+}
+
+TEST(FrontendLineInput, PauseNeedsNoRoomInAFullBuffer) {
+  // A program that reads no keys has filled the buffer (15 keys); Pause
+  // still pauses at once, and the next key ends the pause without taking a
+  // place.
+  platform::HostKey pause;
+  pause.pause = true;
+  std::vector<std::vector<platform::HostKey>> batches = {Typed(std::string(15, 'k')), {pause}, Typed("x")};
+  Session s(batches);
+  console::KeyboardPoll(s.in);
+  ASSERT_TRUE(s.in.keyboard.host_keys.empty());
+  console::KeyboardPoll(s.in);
+  EXPECT_EQ(s.frontend.batches_given(), 3u);
+  EXPECT_TRUE(s.in.keyboard.host_keys.empty());
+  EXPECT_FALSE(s.in.keyboard.paused);
+  std::string taken;
+  while (std::optional<console::Key> k = console::PollKey(s.in)) taken.push_back(static_cast<char>(k->code));
+  EXPECT_EQ(taken, std::string(15, 'k'));
 }
 
 }  // namespace

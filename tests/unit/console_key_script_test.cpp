@@ -36,7 +36,22 @@ TEST(KeyScript, NamedKeysGiveTheirBiosPairs) {
       {"{PAUSE}", {0, 0x45, KeyStroke::kPause, shift::kCtrl}},
       {"{CTRL+BREAK}", {0, 0x46, KeyStroke::kBreak, shift::kCtrl}},
       {"{UP}", {0, 0x48, 0, 0}},
+      {"{CTRL+PGDN}", {0, 0x76, 0, shift::kCtrl}},
+      {"{ENTER}", {13, 0x1C, 0, 0}},
+      {"\n", {13, 0x1C, 0, 0}},
+      {"{BKSP}", {8, 0x0E, 0, 0}},
+      // Text is typed on the keys of a US keyboard, Shift held where the
+      // character needs it.
       {"a", {'a', 0x1E, 0, 0}},
+      {"A", {'A', 0x1E, 0, shift::kLeftShift}},
+      {"?", {'?', 0x35, 0, shift::kLeftShift}},
+      {"\\", {'\\', 0x2B, 0, 0}},
+      {"\t", {9, 0x0F, 0, 0}},
+      {"\x01", {1, 0x1E, 0, shift::kCtrl}},
+      // Characters beyond the keys come from the keypad with Alt: scan 0.
+      // The house sign (7Fh) stays a character, not the Backspace of DEL.
+      {"\u00e9", {0x82, 0, 0, 0}},
+      {"\u2302", {0x7F, 0, 0, 0}},
   };
   for (const NamedCase& c : cases) {
     std::vector<KeyStroke> keys;

@@ -11,13 +11,6 @@
 namespace zz::testing {
 namespace {
 
-using io::kModeAppend;
-using io::kModeInput;
-using io::kModeOutput;
-using io::kModeRandom;
-
-int Code(ErrorCode c) { return static_cast<int>(c); }
-
 using DiskFiles = FilesFixture;
 
 TEST_F(DiskFiles, OutputEndsWithOneByte26) {

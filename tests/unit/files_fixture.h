@@ -21,6 +21,14 @@
 
 namespace zz::testing {
 
+using io::kModeAppend;
+using io::kModeInput;
+using io::kModeOutput;
+using io::kModeRandom;
+
+// An error code as the number Try() returns.
+inline int Code(ErrorCode c) { return static_cast<int>(c); }
+
 class FilesFixture : public DosScratch {
  protected:
   void SetUp() override {

@@ -10,8 +10,6 @@
 namespace zz::testing {
 namespace {
 
-int Code(ErrorCode c) { return static_cast<int>(c); }
-
 using ProgramFiles = FilesFixture;
 
 const std::vector<std::string> kProgram = {"10 REM first", "20 GOTO 10", "30 END"};

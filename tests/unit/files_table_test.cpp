@@ -10,13 +10,6 @@
 namespace zz::testing {
 namespace {
 
-using io::kModeAppend;
-using io::kModeInput;
-using io::kModeOutput;
-using io::kModeRandom;
-
-int Code(ErrorCode c) { return static_cast<int>(c); }
-
 struct PrefixCase {
   const char* name;
   int device_number;  // 1000: "Bad file name"

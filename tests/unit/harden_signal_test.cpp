@@ -5,117 +5,33 @@
 // middle of a stream of writes leave the file with every byte written
 // before the signal.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
 
-#include "core/interpreter.h"
+#include "child_session.h"
 #include "dos_scratch.h"
-#include "io/file_safety.h"
-#include "platform/host_io.h"
 
 namespace zz::testing {
 namespace {
 
 // A batch run of the interpreter in a child process, fed and read through
-// pipes. The scratch drive X: is the child's current drive.
+// pipes. The scratch drive X: is the child's current drive. A run that
+// keeps writing is alive: only a minute of silence counts as hung.
 class BatchRun : public DosScratch {
  protected:
-  void Start() {
-    int to_child[2], from_child[2];
-    ASSERT_EQ(pipe(to_child), 0);
-    ASSERT_EQ(pipe(from_child), 0);
-    pid_ = fork();
-    ASSERT_GE(pid_, 0);
-    if (pid_ == 0) {
-      dup2(to_child[0], 0);
-      dup2(from_child[1], 1);
-      for (int fd : {to_child[0], to_child[1], from_child[0], from_child[1]}) close(fd);
-      // The test runner may have been started with these ignored.
-      for (int sig : {SIGINT, SIGTERM, SIGHUP}) signal(sig, SIG_DFL);
-      int status;
-      {
-        platform::ProcessHostIo host;
-        Interpreter in(host);
-        io::InstallFileSafety(in);
-        status = in.Run(std::string_view());
-      }
-      _exit(status);
-    }
-    close(to_child[0]);
-    close(from_child[1]);
-    input_ = to_child[1];
-    output_ = from_child[0];
-  }
-
+  void Start() { session_.Start(HostSetup{}); }
   void TearDown() override {
-    if (input_ >= 0) close(input_);
-    if (output_ >= 0) close(output_);
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
+    session_.Stop();
     DosScratch::TearDown();
   }
+  void Type(const std::string& text) { session_.Type(text); }
+  bool ReadUntil(const std::string& text, size_t from = 0) { return session_.ReadUntil(text, from); }
+  const std::string& transcript() const { return session_.transcript(); }
 
-  void Type(const std::string& text) {
-    ASSERT_EQ(write(input_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-  }
-  void EndInput() {
-    close(input_);
-    input_ = -1;
-  }
-
-  // Reads output until `text` has appeared (true) or the output ended. A
-  // child that stays silent for a minute counts as hung: a guard against a
-  // test that never ends, far beyond any wait on a loaded machine.
-  bool ReadUntil(const std::string& text, size_t from = 0) {
-    int silent = 0;
-    while (transcript_.find(text, from) == std::string::npos && silent < 600) {
-      size_t before = transcript_.size();
-      if (!ReadSome(100)) break;
-      silent = transcript_.size() == before ? silent + 1 : 0;
-    }
-    return transcript_.find(text, from) != std::string::npos;
-  }
-  // Reads what arrives within `ms` milliseconds; false at the end of output.
-  bool ReadSome(int ms) {
-    pollfd fd{output_, POLLIN, 0};
-    if (poll(&fd, 1, ms) <= 0) return true;
-    char buffer[4096];
-    ssize_t got = read(output_, buffer, sizeof buffer);
-    if (got <= 0) return false;
-    transcript_.append(buffer, static_cast<size_t>(got));
-    return true;
-  }
-  // Reads until the output ends (or a minute of silence).
-  void ReadToEnd() {
-    int silent = 0;
-    while (silent < 600) {
-      size_t before = transcript_.size();
-      if (!ReadSome(100)) break;
-      silent = transcript_.size() == before ? silent + 1 : 0;
-    }
-  }
-  // Waits for the child to end; its wait status.
-  int Wait() {
-    if (pid_ > 0) {
-      EXPECT_EQ(waitpid(pid_, &status_, 0), pid_);
-      pid_ = -1;
-    }
-    return status_;
-  }
-
-  pid_t pid_ = -1;
-  int input_ = -1;
-  int output_ = -1;
-  int status_ = 0;
-  std::string transcript_;
+  ChildSession session_{HangGuard::kMinuteOfSilence};
 };
 
 TEST_F(BatchRun, InterruptIsBreakAndTheRunGoesOnWithItsInput) {
@@ -126,33 +42,33 @@ TEST_F(BatchRun, InterruptIsBreakAndTheRunGoesOnWithItsInput) {
   std::string stars(250, '*');
   Type("20 J=J+1: PRINT STRING$(250,\"*\"): GOTO 20\nRUN\n");
   ASSERT_TRUE(ReadUntil(stars));
-  ASSERT_EQ(kill(pid_, SIGINT), 0);
+  ASSERT_EQ(kill(session_.pid(), SIGINT), 0);
   ASSERT_TRUE(ReadUntil("Break in 20\r\nOk\xff\r\n"));
   // Stopped, not ended: the variables are there, CONT goes on, and the
   // run reads the rest of its input.
   Type("PRINT J>0\nCONT\n");
   ASSERT_TRUE(ReadUntil("CONT\r\n" + stars));
-  ASSERT_EQ(kill(pid_, SIGINT), 0);
-  ASSERT_TRUE(ReadUntil("Break in 20\r\nOk\xff\r\n", transcript_.find("CONT\r\n")));
+  ASSERT_EQ(kill(session_.pid(), SIGINT), 0);
+  ASSERT_TRUE(ReadUntil("Break in 20\r\nOk\xff\r\n", transcript().find("CONT\r\n")));
   Type("PRINT \"AFTER\"\n");
-  EndInput();
-  ReadToEnd();
-  int status = Wait();
+  session_.EndInput();
+  session_.ReadToEnd();
+  int status = session_.Wait();
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   // Whole lines of stars before each Break, then the stop as STOP shows it.
   std::string line = stars + "\r\n";
-  size_t first = transcript_.find("Break");
+  size_t first = transcript().find("Break");
   ASSERT_NE(first, std::string::npos);
   ASSERT_GE(first, line.size());
-  EXPECT_EQ(transcript_.substr(first - line.size(), line.size()), line);
-  size_t cont = transcript_.find("CONT\r\n");
+  EXPECT_EQ(transcript().substr(first - line.size(), line.size()), line);
+  size_t cont = transcript().find("CONT\r\n");
   ASSERT_NE(cont, std::string::npos);
-  EXPECT_EQ(transcript_.substr(first, cont + 6 - first),
+  EXPECT_EQ(transcript().substr(first, cont + 6 - first),
             "Break in 20\r\nOk\xff\r\nPRINT J>0\r\n-1 \r\nOk\xff\r\nCONT\r\n");
-  size_t last = transcript_.rfind(line);
+  size_t last = transcript().rfind(line);
   ASSERT_GT(last, cont);
-  EXPECT_EQ(transcript_.substr(last + line.size()),
+  EXPECT_EQ(transcript().substr(last + line.size()),
             "Break in 20\r\nOk\xff\r\nPRINT \"AFTER\"\r\nAFTER\r\nOk\xff\r\n");
 }
 
@@ -161,17 +77,17 @@ TEST_F(BatchRun, InterruptEndsAWaitForRedirectedInput) {
   // The pipe stays open and silent: INPUT waits in a blocking read.
   Type("10 PRINT \"ASK\": INPUT A: PRINT \"NOT HERE\"\nRUN\n");
   ASSERT_TRUE(ReadUntil("ASK\r\n? "));
-  ASSERT_EQ(kill(pid_, SIGINT), 0);
+  ASSERT_EQ(kill(session_.pid(), SIGINT), 0);
   ASSERT_TRUE(ReadUntil("Break in 10\r\nOk\xff\r\n"));
   Type("PRINT 7\n");
-  EndInput();
-  ReadToEnd();
-  int status = Wait();
+  session_.EndInput();
+  session_.ReadToEnd();
+  int status = session_.Wait();
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
-  size_t ask = transcript_.find("ASK\r\n? ");
+  size_t ask = transcript().find("ASK\r\n? ");
   ASSERT_NE(ask, std::string::npos);
-  EXPECT_EQ(transcript_.substr(ask), "ASK\r\n? \r\nBreak in 10\r\nOk\xff\r\nPRINT 7\r\n 7 \r\nOk\xff\r\n");
+  EXPECT_EQ(transcript().substr(ask), "ASK\r\n? \r\nBreak in 10\r\nOk\xff\r\nPRINT 7\r\n 7 \r\nOk\xff\r\n");
 }
 
 class KilledMidWrite : public BatchRun, public ::testing::WithParamInterface<int> {};
@@ -195,18 +111,15 @@ TEST_P(KilledMidWrite, TheFileHoldsEverythingWrittenBeforeTheSignal) {
       "30 IF I/50 = INT(I/50) THEN PRINT \"#\";I\n"
       "40 GOTO 20\nRUN\n");
   int seen = 0;
-  int silent = 0;
-  while (seen < 5000) {
-    size_t before = transcript_.size();
-    ASSERT_TRUE(ReadSome(100)) << transcript_.substr(0, 400);
-    silent = transcript_.size() == before ? silent + 1 : 0;
-    ASSERT_LT(silent, 600) << "no output for a minute: " << transcript_.substr(0, 400);
-    size_t end = transcript_.rfind(" \r\n");
-    size_t mark = end == std::string::npos ? end : transcript_.rfind("# ", end);
-    if (mark != std::string::npos) seen = std::atoi(transcript_.c_str() + mark + 2);
-  }
-  ASSERT_EQ(kill(pid_, sig), 0);
-  int status = Wait();
+  auto counted_far_enough = [&seen](const std::string& t) {
+    size_t end = t.rfind(" \r\n");
+    size_t mark = end == std::string::npos ? end : t.rfind("# ", end);
+    if (mark != std::string::npos) seen = std::atoi(t.c_str() + mark + 2);
+    return seen >= 5000;
+  };
+  ASSERT_TRUE(session_.ReadUntil(counted_far_enough)) << transcript().substr(0, 400);
+  ASSERT_EQ(kill(session_.pid(), sig), 0);
+  int status = session_.Wait();
   ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
   EXPECT_EQ(WTERMSIG(status), sig);
 
