@@ -10,6 +10,8 @@ void ConsoleSetSize(Interpreter& in, int width, int rows) {
   ConsoleState& s = in.console;
   // The mode set cleared the screen, a graphics cursor with it.
   in.text_cursor.drawn = false;
+  in.text_cursor.visible = false;
+  in.text_cursor.blink_period = 0;
   SetScreenSize(in, width, rows);
   s.cursor_row = s.top;
   s.cursor_column = s.left;

@@ -12,6 +12,7 @@
 #include "platform/frontend.h"
 #include "platform/host_io.h"
 #include "platform/pc_keys.h"
+#include "screen/text_cursor.h"
 #include "sound_events/sound_engine.h"
 #include "sound_events/trap_keys.h"
 
@@ -555,7 +556,9 @@ std::optional<Key> ReadKey(Interpreter& in) {
     }
     if (in.frontend != nullptr) {
       PollFrontend(in, true);
-      if (BufferEmpty(in) && !kb.break_occurred && !kb.ctrl_c_seen) in.frontend->WaitForInput(100);
+      // A blinking graphics cursor wants the ticks on time.
+      int wait_ms = screen::GraphicsCursorBlinking(in) ? 20 : 100;
+      if (BufferEmpty(in) && !kb.break_occurred && !kb.ctrl_c_seen) in.frontend->WaitForInput(wait_ms);
       continue;
     }
     // A terminal read by bytes.

@@ -36,7 +36,10 @@ class AddressSpace {
   const uint8_t* Window(uint16_t segment) const { return bytes_.get() + Linear(segment, 0); }
 
  private:
-  std::unique_ptr<uint8_t[]> bytes_;
+  struct Free {
+    void operator()(uint8_t* p) const;
+  };
+  std::unique_ptr<uint8_t[], Free> bytes_;
 };
 
 }  // namespace zz::platform

@@ -7,6 +7,7 @@
 #include "core/interpreter.h"
 #include "platform/bios.h"
 #include "screen/video_driver.h"
+#include "sound_events/sound_engine.h"
 
 namespace zz::screen {
 
@@ -55,22 +56,34 @@ void CombineGraphicsCursor(Interpreter& in, const TextCursorState& t, int kind, 
   }
 }
 
+void CombineDrawn(Interpreter& in) {
+  TextCursorState& t = in.text_cursor;
+  CombineGraphicsCursor(in, t, t.drawn_kind, t.drawn_mode, t.drawn_row, t.drawn_column, t.drawn_start,
+                        t.drawn_stop);
+  t.visible = !t.visible;
+}
+
+// Places the cursor of a kind. An enable value of 1 is a steady cursor;
+// 2 or more blink with that period in ticks, starting shown, so that a
+// cursor moved at every keystroke stays in sight while one types.
 void DrawGraphicsCursor(Interpreter& in, int kind) {
   TextCursorState& t = in.text_cursor;
   int mode = Mode(in);
   const CursorShape& shape = t.shapes[kind][mode];
   if (shape.enable == 0 || shape.stop < shape.start) return;
   const console::ConsoleState& con = in.console;
-  int row = con.cursor_row;
-  int column = std::min<int>(con.cursor_column, con.width);
-  CombineGraphicsCursor(in, t, kind, mode, row, column, shape.start, shape.stop);
   t.drawn = true;
+  t.visible = false;
   t.drawn_kind = static_cast<uint8_t>(kind);
   t.drawn_mode = static_cast<uint8_t>(mode);
-  t.drawn_row = static_cast<uint8_t>(row);
-  t.drawn_column = static_cast<uint8_t>(column);
+  t.drawn_row = static_cast<uint8_t>(con.cursor_row);
+  t.drawn_column = static_cast<uint8_t>(std::min<int>(con.cursor_column, con.width));
   t.drawn_start = shape.start;
   t.drawn_stop = shape.stop;
+  CombineDrawn(in);
+  t.blink_period = shape.enable >= 2 ? shape.enable : 0;
+  t.blink_left = t.blink_period;
+  if (t.blink_period != 0) sound_events::WantTicks(in);
 }
 
 }  // namespace
@@ -97,11 +110,31 @@ void TextCursorInit(Interpreter& in) {
 void RemoveGraphicsCursor(Interpreter& in) {
   TextCursorState& t = in.text_cursor;
   if (!t.drawn) return;
+  // Blinking stops first, so that no tick combines it after this.
   t.drawn = false;
+  t.blink_period = 0;
   // A mode set since then has cleared the screen and the cursor with it.
-  if (t.drawn_mode != Mode(in) || !ScreenIsGraphics(in)) return;
-  CombineGraphicsCursor(in, t, t.drawn_kind, t.drawn_mode, t.drawn_row, t.drawn_column, t.drawn_start,
-                        t.drawn_stop);
+  if (!t.visible || t.drawn_mode != Mode(in) || !ScreenIsGraphics(in)) {
+    t.visible = false;
+    return;
+  }
+  CombineDrawn(in);
+}
+
+void GraphicsCursorTick(Interpreter& in) {
+  TextCursorState& t = in.text_cursor;
+  if (t.blink_period == 0 || --t.blink_left != 0) return;
+  t.blink_left = t.blink_period;
+  if (t.drawn && t.drawn_mode == Mode(in) && ScreenIsGraphics(in)) CombineDrawn(in);
+}
+
+bool GraphicsCursorBlinking(const Interpreter& in) { return in.text_cursor.blink_period != 0; }
+
+void SteadyGraphicsCursor(Interpreter& in) {
+  TextCursorState& t = in.text_cursor;
+  if (t.blink_period == 0) return;
+  t.blink_period = 0;
+  if (t.drawn && !t.visible && t.drawn_mode == Mode(in) && ScreenIsGraphics(in)) CombineDrawn(in);
 }
 
 void ScreenShowCursor(Interpreter& in, int kind) {
@@ -109,7 +142,7 @@ void ScreenShowCursor(Interpreter& in, int kind) {
   console::SyncCursor(in);
   if (ScreenIsGraphics(in)) {
     // The graphics modes have no hardware cursor: it is drawn into the
-    // cell (steadily; the blink periods are kept but not run).
+    // cell, and blinks by the timer tick.
     RemoveGraphicsCursor(in);
     if (kind != 0 && !con.hidden) DrawGraphicsCursor(in, kind);
     return;

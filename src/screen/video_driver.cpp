@@ -9,6 +9,7 @@
 #include "platform/bios.h"
 #include "platform/screen_dump.h"
 #include "screen/screen_modes.h"
+#include "screen/text_cursor.h"
 
 namespace zz::screen {
 
@@ -98,7 +99,9 @@ void ScreenInit(Interpreter& in) {
 
 void ScreenTerm(Interpreter& in) {
   ScreenState& s = in.screen;
-  // The page as the interpreter leaves it, before the start-up mode returns.
+  // The page as the interpreter leaves it, before the start-up mode returns;
+  // a blinking cursor in its shown phase whenever the end came.
+  SteadyGraphicsCursor(in);
   if (!in.setup.dump_screen.empty()) s.dump_error = platform::WriteScreenDump(in.memory, in.setup.dump_screen);
   WriteDataSegmentWord(in, 0);
   if (platform::VideoGetMode(in.memory) != ToBiosMode(s.startup_bios_mode)) {

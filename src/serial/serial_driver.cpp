@@ -1,5 +1,6 @@
 #include "serial/serial_driver.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -130,6 +131,19 @@ void Receive(Interpreter& in, platform::HostSerialLine& line, ComPortState& p, u
   }
 }
 
+// How many characters the line has carried since the port was last
+// served. A line that was idle brings its first character at once.
+size_t PacedAllowance(ComPortState& p, Clock::time_point now) {
+  if (!p.backlog) {
+    p.receive_credit = 1;
+  } else {
+    double seconds = std::chrono::duration<double>(now - p.paced_at).count();
+    p.receive_credit = std::min(p.receive_credit + seconds * p.tenth_chars_per_second / 10, 65536.0);
+  }
+  p.paced_at = now;
+  return static_cast<size_t>(p.receive_credit);
+}
+
 void ServicePort(Interpreter& in, uint8_t port) {
   platform::HostSerialLine* line = LineOf(in, port);
   if (line == nullptr) return;
@@ -137,14 +151,28 @@ void ServicePort(Interpreter& in, uint8_t port) {
   // What arrives for a closed port waits in the host line (which holds a
   // flooding peer back), so that a peer may speak before the program opens.
   if (!p.open) return;
-  uint8_t bytes[512];
-  for (;;) {
-    size_t n = line->Take(bytes, sizeof bytes);
-    if (n == 0) break;
-    for (size_t i = 0; i < n; ++i) Receive(in, *line, p, bytes[i]);
+  if (p.backlog || line->Available() > 0) {
+    size_t allowed = PacedAllowance(p, Clock::now());
+    uint8_t bytes[512];
+    bool drained = false;
+    while (allowed > 0) {
+      size_t asked = std::min(allowed, sizeof bytes);
+      size_t n = line->Take(bytes, asked);
+      for (size_t i = 0; i < n; ++i) Receive(in, *line, p, bytes[i]);
+      allowed -= n;
+      p.receive_credit -= static_cast<double>(n);
+      if (n < asked) {
+        drained = true;
+        break;
+      }
+    }
+    p.backlog = !drained && line->Available() > 0;
+    // More is on its way: the poll comes back for it.
+    if (p.backlog) RaiseEvent(in);
   }
-  // A peer that went away holds the line in the break state.
-  if (line->TakeHangUp()) {
+  // A peer that went away holds the line in the break state, once what it
+  // sent before has arrived.
+  if (!p.backlog && line->TakeHangUp()) {
     p.pending_error = kStatusRefused;
     RaiseEvent(in);
   }
@@ -257,6 +285,9 @@ uint8_t ComOpen(Interpreter& in, const PortRecord& r) {
     p.receive_start = static_cast<uint16_t>((s.installed - 1) * s.ring_size);
   }
   p.free = s.ring_size;
+  // Start, data, parity and stop bits, in tenths of a bit.
+  uint32_t tenth_bits = 10 * (1 + r.data_bits + (r.parity != 0 ? 1 : 0)) + (r.stop_bits == 0 ? 10 : r.stop_bits == 1 ? 15 : 20);
+  p.tenth_chars_per_second = std::max<uint32_t>(1, uint32_t{r.speed} * 100 / tenth_bits);
   p.open = true;
   // A hang-up of an earlier peer is news only when no peer is there now.
   if (line->connected()) line->TakeHangUp();
@@ -380,7 +411,15 @@ void ServiceSerialPorts(Interpreter& in) {
 
 void WaitForSerialInput(Interpreter& in, uint8_t port) {
   FlushConsole(in);
-  if (platform::HostSerialLine* line = LineOf(in, port)) line->WaitForInput(50);
+  platform::HostSerialLine* line = LineOf(in, port);
+  if (line == nullptr) return;
+  const ComPortState& p = in.serial.ports[port];
+  if (p.backlog) {
+    // The next character is on the line: it arrives in one character's time.
+    std::this_thread::sleep_for(std::chrono::microseconds(10000000 / p.tenth_chars_per_second + 1));
+    return;
+  }
+  line->WaitForInput(50);
 }
 
 bool ComDataWaiting(const Interpreter& in, uint8_t port) {

@@ -10,6 +10,7 @@
 // has news. The COM device of the file layer (io/com_files.cpp) calls it.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -74,6 +75,13 @@ struct ComPortState {
   bool time_limit_hit = false;
   bool binary = true;
   uint16_t cd_limit = 0, cs_limit = 0, ds_limit = 0;
+  // Received characters reach the ring at the line's speed, as a UART
+  // delivers them: a burst the host brings at once does not overflow a
+  // ring that a program empties as fast as a real line fills it.
+  uint32_t tenth_chars_per_second = 9600;  // line speed in characters x 10
+  std::chrono::steady_clock::time_point paced_at{};
+  double receive_credit = 0;  // characters the line has carried, not yet taken
+  bool backlog = false;       // the host line held more than the line carried
 };
 
 // The file layer's own part of a port record: what stays between opens.

@@ -4,8 +4,10 @@
 #include "core/interpreter.h"
 #include "core/run_control.h"
 #include "platform/audio_output.h"
+#include "platform/quiet_stderr.h"
 #include "platform/tick_clock.h"
 #include "platform/wake_flags.h"
+#include "screen/text_cursor.h"
 #include "sound_events/event_traps.h"
 
 namespace zz::sound_events {
@@ -24,6 +26,7 @@ class HostSound {
   uint64_t ticked = 0;          // input cycles up to the last tick run
   uint64_t sample_credit = 0;   // input cycles x 44100 not yet rendered
   bool in_tick = false;
+  bool device_tried = false;    // the sound card is opened at the first sound
 };
 
 EventState::EventState() = default;
@@ -44,7 +47,6 @@ HostSound& Host(Interpreter& in) {
   if (!ev.host) {
     ev.host = std::make_unique<HostSound>(in.event_flag);
     ev.host->clock.SetInstant(ev.audio.instant_time);
-    if (ev.audio.device && !ev.audio.mute) ev.host->audio.OpenDevice();
   }
   return *ev.host;
 }
@@ -58,10 +60,24 @@ void RenderSpan(Interpreter& in, HostSound& h, uint64_t cycles, uint64_t age) {
   h.audio.Render(t.SpeakerSounding(), t.Channel2Divisor(), static_cast<uint32_t>(samples), age < kLiveWindow);
 }
 
+// The sound card is opened when the speaker first sounds: ticks alone
+// (ON TIMER, a blinking cursor) leave it closed.
+void OpenCardWhenSounding(Interpreter& in) {
+  EventState& ev = in.events;
+  if (!ev.timer.SpeakerSounding() || !ev.host || ev.host->device_tried) return;
+  ev.host->device_tried = true;
+  if (!ev.audio.device || ev.audio.mute) return;
+  // A machine without a sound card plays nothing; what the sound system
+  // says about it would land on the program's screen.
+  platform::QuietStandardError quiet;
+  ev.host->audio.OpenDevice();
+}
+
 void Speaker(Interpreter& in, bool on) {
   platform::PcTimer& t = in.events.timer;
   uint8_t v = t.Port61();
   t.Out(kSpeakerPort, static_cast<uint8_t>(on ? (v | 3) : (v & ~3)));
+  OpenCardWhenSounding(in);
 }
 
 void ProgramTone(Interpreter& in, uint16_t frequency) {
@@ -92,7 +108,7 @@ void RestartTick(Interpreter& in, HostSound& h) {
 bool NeedsTicks(const Interpreter& in) {
   const EventState& ev = in.events;
   return ev.sound.ticks_left != 0 || ev.sound.fast_divider != 0 || ev.interval.counting ||
-         (ev.timer.SpeakerSounding() && ev.host && ev.host->audio.Active());
+         (ev.timer.SpeakerSounding() && ev.host && ev.host->audio.Active()) || screen::GraphicsCursorBlinking(in);
 }
 
 void StartNote(Interpreter& in, uint16_t frequency, uint16_t units) {
@@ -150,6 +166,7 @@ void TimerTick(Interpreter& in) {
     if (--s.fast_divider != 0) return;
     s.fast_divider = 16;
   }
+  screen::GraphicsCursorTick(in);
   IntervalTick(in);
 }
 
@@ -173,6 +190,7 @@ void MapTimerPorts(Interpreter& in) {
     CatchUpTimer(in);
     uint32_t before = in.events.timer.Channel0Divisor();
     in.events.timer.Out(port, value);
+    OpenCardWhenSounding(in);
     if (port == 0x40 && in.events.timer.Channel0Divisor() != before) RestartTick(in, h);
     h.ticker.SetPeriod(NeedsTicks(in) ? in.events.timer.Channel0Divisor() : 0);
   };

@@ -190,16 +190,19 @@ TEST_F(TcpLine, AFloodingPeerThatVanishesLeavesTheInterpreterWorking) {
   Start();
   Connect();
   Run("10 ON ERROR GOTO 100\n"
-      "20 OPEN \"COM1:9600,N,8,1,DS30000\" AS #1\n"
+      "20 OPEN \"COM1:9600,N,8,1,DS30000\" AS #1:PRINT #1,\"r\";\n"
       "30 IF LOC(1)>0 THEN A$=INPUT$(LOC(1),#1):N=N+LEN(A$)\n"
       "40 GOTO 30\n"
       "100 IF ERR=69 OR D THEN RESUME NEXT\n"
       "110 D=1:PRINT \"er\";\"ror\";ERR:RESUME 120\n"
       // An overflow still pending when the line broke is reported by CLOSE.
       "120 CLOSE:PRINT \"al\";\"ive\":END\n");
+  // Eight rings' worth at once, once the port is open (a peer gone before
+  // the OPEN would make it wait for the next); the line carries it at 9600
+  // baud.
   std::thread flood([this] {
-    std::string chunk(65536, 'z');
-    for (int i = 0; i < 16; ++i) SendAll(peer_, chunk);
+    if (ReadExactly(peer_, 1) != "r") return;
+    SendAll(peer_, std::string(2048, 'z'));
     shutdown(peer_, SHUT_RDWR);
   });
   EXPECT_TRUE(session_.ReadUntil("alive")) << session_.transcript().substr(0, 2000);
@@ -208,6 +211,23 @@ TEST_F(TcpLine, AFloodingPeerThatVanishesLeavesTheInterpreterWorking) {
   // read before it depends on the machine's speed: the ring may overflow
   // at every read.
   EXPECT_NE(session_.transcript().find("error 57"), std::string::npos) << session_.transcript();
+}
+
+TEST_F(TcpLine, ABurstArrivesAtTheLineSpeedSoAReadingProgramLosesNothing) {
+  Start();
+  Connect();
+  // The host brings 400 bytes at once; a 256-byte ring would overflow if
+  // they reached it at once. At 1200 baud the ring fills in two seconds,
+  // far longer than the program takes to empty it.
+  Run("10 ON ERROR GOTO 100\n"
+      "20 OPEN \"COM1:1200,N,8,1,BIN,DS30000\" AS #1\n"
+      "30 IF LOC(1)>0 THEN A$=INPUT$(LOC(1),#1):N=N+LEN(A$):L$=RIGHT$(A$,1)\n"
+      "40 IF N<400 THEN 30\n"
+      "50 PRINT \"ha\";\"ve\";N;L$:CLOSE:END\n"
+      "100 PRINT \"er\";\"ror\";ERR:END\n");
+  SendAll(peer_, std::string(399, 'b') + "e");
+  EXPECT_TRUE(session_.ReadUntil("have 400 e")) << session_.transcript();
+  EXPECT_EQ(session_.transcript().find("error"), std::string::npos) << session_.transcript();
 }
 
 TEST_F(TcpLine, AHangUpIsADeviceErrorAndTheNextPeerIsTaken) {
