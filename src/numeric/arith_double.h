@@ -59,6 +59,33 @@ inline uint64_t AlignDouble(uint64_t r, unsigned d) {
   return (r >> d) | ((smear >> d) & sticky);
 }
 
+// AlignDouble, sooner when no bit of r below d + 6 is set: then nothing is
+// lost and the smear reaches no bit of the extension (a single widened to
+// double, the usual smaller operand, has 40 clear bits).
+inline uint64_t AlignWide(uint64_t r, unsigned d) {
+  if ((r & ((uint64_t(1) << (d + 6)) - 1)) == 0) return r >> d;
+  return AlignDouble(r, d);
+}
+
+// The rarer half of double add: different signs, a with the larger exponent
+// and d the difference of the exponents (at most 56).
+[[gnu::noinline]] inline DoubleResult AddDoubleOppositeSigns(uint64_t a, uint64_t b, unsigned d) {
+  uint64_t ra = ((a & kDoubleMantMask) | kDoubleSign) << 8;
+  uint64_t rb = AlignWide(((b & kDoubleMantMask) | kDoubleSign) << 8, d);
+  uint64_t sign = a & kDoubleSign;
+  uint64_t diff = ra - rb;
+  if (d < 2) {
+    if (rb > ra) {  // only when the exponents are equal
+      diff = rb - ra;
+      sign = b & kDoubleSign;
+    }
+    return FinishDouble(sign, int(a >> 56), diff);
+  }
+  // B below a quarter of A: at most one normalising shift.
+  uint64_t shift = ~diff >> 63;
+  return PackDouble(sign, int(a >> 56) - int(shift), diff << shift);
+}
+
 // (hi:lo) / d with hi < d: the 64-bit quotient and whether a remainder is left.
 inline uint64_t Divide128(uint64_t hi, uint64_t lo, uint64_t d, bool* inexact) {
 #if defined(__x86_64__)
@@ -118,39 +145,18 @@ inline DoubleResult AddDouble(Double left, Double right) {
       if (FromHostDouble(s, &exact)) return {exact};
     }
   }
-  Double a = left, b = right;
-  if (ea < eb) {
-    a = right;
-    b = left;
-    uint32_t t = ea;
-    ea = eb;
-    eb = t;
-  }
-  unsigned d = ea - eb;
-  if (d >= 57) return {a};
-  uint64_t ra = a.Mantissa() << 8;
-  uint64_t rb = AlignDouble(b.Mantissa() << 8, d);
-  uint64_t sign = a.bits & kDoubleSign;
-  int exp = int(ea);
-  bool subtract = ((a.bits ^ b.bits) & kDoubleSign) != 0;
-  uint64_t diff = ra - rb;
-  if (subtract && d < 2) {
-    if (rb > ra) {  // only when the exponents are equal
-      diff = rb - ra;
-      sign = b.bits & kDoubleSign;
-    }
-    return FinishDouble(sign, exp, diff);
-  }
-  // Sum and difference are both formed and the signs pick one. A carry out
-  // of the sum shifts it right once more, stickily; a difference with B
-  // below a quarter of A needs at most one normalising shift.
+  uint64_t a = ea < eb ? right.bits : left.bits;  // A has the larger exponent
+  uint64_t b = ea < eb ? left.bits : right.bits;
+  unsigned d = ea < eb ? eb - ea : ea - eb;
+  if (d >= 57) return {Double{a}};
+  if ((a ^ b) & kDoubleSign) return AddDoubleOppositeSigns(a, b, d);
+  uint64_t ra = ((a & kDoubleMantMask) | kDoubleSign) << 8;
+  uint64_t rb = AlignWide(((b & kDoubleMantMask) | kDoubleSign) << 8, d);
+  // A carry out of the sum shifts it right once more, stickily.
   uint64_t sum = ra + rb;
   uint64_t carry = sum < ra;
-  uint64_t sum_m = carry ? (sum >> 1) | (uint64_t(1) << 63) | (sum & 0x20u) : sum;
-  uint64_t shift = ~diff >> 63;
-  uint64_t m = subtract ? diff << shift : sum_m;
-  exp += subtract ? -int(shift) : int(carry);
-  return PackDouble(sign, exp, m);
+  uint64_t m = carry ? (sum >> 1) | (uint64_t(1) << 63) | (sum & 0x20u) : sum;
+  return PackDouble(a & kDoubleSign, int(a >> 56) + int(carry), m);
 }
 
 inline DoubleResult SubDouble(Double left, Double right) {
