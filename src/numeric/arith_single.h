@@ -107,8 +107,8 @@ inline SingleResult SubtractSmaller(uint32_t a, uint32_t b, uint32_t d) {
 // With equal signs the extension byte holds B's round bit, its next bit and
 // (bit 5) the OR of everything below, and a carry shifts them as stickily:
 // the sum is exactly rounded to nearest, ties to even, which is what is done
-// here on the exact 64-bit sum (its lowest set bit is bit 15 at most, so a
-// carry moves the rounding place by one and loses nothing).
+// here on the exact 64-bit sum (its lowest set bit is bit 15 or above, so
+// the shift of a carry loses nothing).
 inline SingleResult AddSingle(Single left, Single right) {
   using namespace detail;
   uint32_t ea = left.bits >> 24, eb = right.bits >> 24;
@@ -122,7 +122,7 @@ inline SingleResult AddSingle(Single left, Single right) {
   uint64_t ma = (a | kSingleSign) & 0xFFFFFFu, mb = (b | kSingleSign) & 0xFFFFFFu;
   uint64_t sum = (ma << 39) + (mb << (39 - d));
   uint32_t carry = uint32_t(sum >> 63);
-  uint64_t u = (uint64_t((a >> 24) + carry) << 24) + RoundEven(sum, 39 + carry);
+  uint64_t u = (uint64_t((a >> 24) + carry) << 24) + RoundEven(sum >> carry, 39);
   if (u >= (uint64_t(256) << 24)) return SingleOverflow(a & kSingleSign);
   return {PackRounded(a & kSingleSign, u)};
 }
