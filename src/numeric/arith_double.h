@@ -3,7 +3,6 @@
 // path, hence inline). Results carry a Fault for SoftOverflow (number.h).
 #pragma once
 
-#include <bit>
 #include <cstdint>
 
 #include "numeric/number.h"
@@ -100,51 +99,19 @@ inline uint64_t Divide128(uint64_t hi, uint64_t lo, uint64_t d, bool* inexact) {
 #endif
 }
 
-// A double whose three lowest mantissa bits are clear is exactly a host
-// double (every exponent byte fits its range): the same sign, the 52 bits
-// below the leading one, and the exponent moved from the 0.1xxx form with
-// bias 128 to the 1.xxx form with bias 1023.
-inline double ToHostDouble(Double x) {
-  uint64_t u = ((x.bits & kDoubleSign) << 8) | ((x.bits >> 56) + 894) << 52 | ((x.bits & kDoubleMantMask) >> 3);
-  return std::bit_cast<double>(u);
-}
-
-// The exact host sum a + b as a Double when it is one (not zero, exponent
-// byte 1 to 255); false otherwise.
-inline bool FromHostDouble(double v, Double* out) {
-  uint64_t u = std::bit_cast<uint64_t>(v);
-  uint64_t e = ((u >> 52) & 0x7FF) - 895;  // exponent byte - 1, wrapping when below
-  if (e >= 255) return false;
-  *out = Double{((e + 1) << 56) | ((u >> 8) & kDoubleSign) | ((u & ((uint64_t(1) << 52) - 1)) << 3)};
-  return true;
-}
-
 }  // namespace detail
 
 inline constexpr Double NegateDouble(Double x) { return Double{x.bits ^ detail::kDoubleSign}; }
 inline constexpr Double AbsDouble(Double x) { return Double{x.bits & ~detail::kDoubleSign}; }
 
-// left + right. A zero operand gives the other one unchanged.
+// left + right. A zero operand gives the other one unchanged. (A try of the
+// host's sum first, kept when its error term is zero, was slower than this
+// integer path even on the sums it took.)
 inline DoubleResult AddDouble(Double left, Double right) {
   using namespace detail;
   uint32_t ea = left.Exponent(), eb = right.Exponent();
   if (eb == 0) return {left};
   if (ea == 0) return {right};
-  // A sum that needs no rounding comes out of the routine exact, whatever its
-  // rounding rules: when both operands are host doubles and the host's sum
-  // has no rounding error (its error term, formed exactly, is zero), that sum
-  // is the result. A total cancellation is the zero the routine gives.
-  if (((left.bits | right.bits) & 7) == 0) {
-    double x = ToHostDouble(left), y = ToHostDouble(right);
-    double s = x + y;
-    double y_part = s - x;
-    double error = (x - (s - y_part)) + (y - y_part);
-    Double exact;
-    if (error == 0) {
-      if (s == 0) return {kDoubleZero};
-      if (FromHostDouble(s, &exact)) return {exact};
-    }
-  }
   uint64_t a = ea < eb ? right.bits : left.bits;  // A has the larger exponent
   uint64_t b = ea < eb ? left.bits : right.bits;
   unsigned d = ea < eb ? eb - ea : ea - eb;

@@ -253,10 +253,10 @@ uint64_t ShortMantissa(uint64_t r, unsigned stored, unsigned keep) {
   return keep >= stored ? m : m >> (stored - keep) << (stored - keep);
 }
 
-// The four operators of both precisions on operands where the host's
-// arithmetic decides or declines: short mantissas (exact results), exponents
-// at the edges of the ranges and near each other, both signs; each against
-// the model bit for bit.
+// The four operators of both precisions on operands where a shortcut
+// decides or declines: short mantissas (exact results, aligning shifts that
+// lose nothing), exponents at the edges of the ranges and near each other,
+// both signs; each against the model bit for bit.
 TEST(NumericFastArithmetic, ShortMantissasAndEdgeExponents) {
   SweepSize size = Size();
   auto pair = [](uint64_t i, unsigned stored, uint32_t* ea, uint32_t* eb, uint64_t* ma, uint64_t* mb) {
