@@ -178,6 +178,12 @@ inline SingleResult DivSingle(Single left, Single right) {
 // Sign of (right - left): +1 when right is greater, 0 when equal (any two
 // zeros are equal whatever their sign bits), -1 when left is greater.
 inline int CompareSingle(Single left, Single right) {
+  // Two values of positive sign (a FOR loop's counter and limit) compare as
+  // their images, the exponent byte above the mantissa, a zero taken as 0.
+  if (((left.bits | right.bits) & detail::kSingleSign) == 0) {
+    uint32_t l = left.bits >> 24 ? left.bits : 0, r = right.bits >> 24 ? right.bits : 0;
+    return (r > l) - (r < l);
+  }
   auto key = [](Single x) -> int32_t {
     if (x.IsZero()) return 0;
     int32_t mag = int32_t(((x.bits >> 1) & 0x7F800000u) | (x.bits & 0x7FFFFFu));
