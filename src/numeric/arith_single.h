@@ -121,8 +121,11 @@ inline SingleResult AddSingle(Single left, Single right) {
   if ((a ^ b) & kSingleSign) return AddOppositeSigns(a, b, d);
   uint64_t ma = (a | kSingleSign) & 0xFFFFFFu, mb = (b | kSingleSign) & 0xFFFFFFu;
   uint64_t sum = (ma << 39) + (mb << (39 - d));
-  uint32_t carry = uint32_t(sum >> 63);
-  uint64_t u = (uint64_t((a >> 24) + carry) << 24) + RoundEven(sum >> carry, 39);
+  // Both roundings at once, the carry picks one: shorter than shifting by it.
+  uint64_t exp = a >> 24;
+  uint64_t kept = (exp << 24) + RoundEven(sum, 39);
+  uint64_t carried = ((exp + 1) << 24) + RoundEven(sum >> 1, 39);
+  uint64_t u = (sum >> 63) ? carried : kept;
   if (u >= (uint64_t(256) << 24)) return SingleOverflow(a & kSingleSign);
   return {PackRounded(a & kSingleSign, u)};
 }
