@@ -98,6 +98,36 @@ void SingleAddMixed(benchmark::State& s) {
   const Single ops[8] = {S("3.5"), S("-1.25E-3"), S("17"), S("-16.99"), S(".0001"), S("-2.5"), S("123.4"), S("-123.40009")};
   MixedChain(s, S("1"), ops, [](Single x, Single y) { return AddSingle(x, y).value; });
 }
+// Sums of one sign, a FOR loop's step: each iteration starts again from the
+// same value, so that the eight dependent sums keep their exponents.
+template <typename T, typename Op>
+void RestartedChain(benchmark::State& state, T start, const T (&ops)[8], Op op) {
+  for (auto _ : state) {
+    T x = start;
+    benchmark::DoNotOptimize(x);
+    for (const T& y : ops) x = op(x, y);
+    benchmark::DoNotOptimize(x);
+  }
+  PerOperation(state, 8);
+}
+void SingleAddSameSign(benchmark::State& s) {
+  const Single ops[8] = {S("1"), S(".5"), S("3"), S("1E-3"), S("17"), S("2.5"), S(".0001"), S("123.4")};
+  RestartedChain(s, S("1"), ops, [](Single x, Single y) { return AddSingle(x, y).value; });
+}
+void HostFloatAddSameSign(benchmark::State& s) {
+  const float ops[8] = {1.f, .5f, 3.f, 1E-3f, 17.f, 2.5f, .0001f, 123.4f};
+  RestartedChain(s, 1.f, ops, [](float x, float y) { return x + y; });
+}
+// Double sums that need no rounding (whole numbers and halves), of one sign
+// and of both.
+void DoubleAddShort(benchmark::State& s) {
+  const Double ops[8] = {D("1"), D(".5"), D("3"), D("-2"), D("17"), D("2.5"), D("-.25"), D("123")};
+  RestartedChain(s, D("1"), ops, [](Double x, Double y) { return AddDouble(x, y).value; });
+}
+void HostDoubleAddShort(benchmark::State& s) {
+  const double ops[8] = {1, .5, 3, -2, 17, 2.5, -.25, 123};
+  RestartedChain(s, 1.0, ops, [](double x, double y) { return x + y; });
+}
 void HostFloatAddMixed(benchmark::State& s) {
   const float ops[8] = {3.5f, -1.25E-3f, 17.f, -16.99f, .0001f, -2.5f, 123.4f, -123.40009f};
   MixedChain(s, 1.f, ops, [](float x, float y) { return x + y; });
@@ -117,6 +147,10 @@ BENCHMARK(DoubleDiv);
 BENCHMARK(HostDoubleDiv);
 BENCHMARK(SingleAddMixed);
 BENCHMARK(HostFloatAddMixed);
+BENCHMARK(SingleAddSameSign);
+BENCHMARK(HostFloatAddSameSign);
+BENCHMARK(DoubleAddShort);
+BENCHMARK(HostDoubleAddShort);
 
 // Collects the time per operation of every run for the ratio table.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -133,7 +167,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
         {"SingleAdd", "HostFloatAdd"},   {"SingleMul", "HostFloatMul"},
         {"SingleDiv", "HostFloatDiv"},   {"DoubleAdd", "HostDoubleAdd"},
         {"DoubleMul", "HostDoubleMul"},  {"DoubleDiv", "HostDoubleDiv"},
-        {"SingleAddMixed", "HostFloatAddMixed"},
+        {"SingleAddMixed", "HostFloatAddMixed"}, {"SingleAddSameSign", "HostFloatAddSameSign"},
+        {"DoubleAddShort", "HostDoubleAddShort"},
     };
     std::printf("\n%-16s %10s %10s %7s\n", "operation", "ns/op", "host ns", "ratio");
     for (const auto& [ours, host] : pairs) {

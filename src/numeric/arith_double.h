@@ -3,7 +3,6 @@
 // path, hence inline). Results carry a Fault for SoftOverflow (number.h).
 #pragma once
 
-#include <bit>
 #include <cstdint>
 
 #include "numeric/number.h"
@@ -59,6 +58,33 @@ inline uint64_t AlignDouble(uint64_t r, unsigned d) {
   return (r >> d) | ((smear >> d) & sticky);
 }
 
+// AlignDouble, sooner when no bit of r below d + 6 is set: then nothing is
+// lost and the smear reaches no bit of the extension (a single widened to
+// double, the usual smaller operand, has 40 clear bits).
+inline uint64_t AlignWide(uint64_t r, unsigned d) {
+  if ((r & ((uint64_t(1) << (d + 6)) - 1)) == 0) return r >> d;
+  return AlignDouble(r, d);
+}
+
+// The rarer half of double add: different signs, a with the larger exponent
+// and d the difference of the exponents (at most 56).
+[[gnu::noinline]] inline DoubleResult AddDoubleOppositeSigns(uint64_t a, uint64_t b, unsigned d) {
+  uint64_t ra = ((a & kDoubleMantMask) | kDoubleSign) << 8;
+  uint64_t rb = AlignWide(((b & kDoubleMantMask) | kDoubleSign) << 8, d);
+  uint64_t sign = a & kDoubleSign;
+  uint64_t diff = ra - rb;
+  if (d < 2) {
+    if (rb > ra) {  // only when the exponents are equal
+      diff = rb - ra;
+      sign = b & kDoubleSign;
+    }
+    return FinishDouble(sign, int(a >> 56), diff);
+  }
+  // B below a quarter of A: at most one normalising shift.
+  uint64_t shift = ~diff >> 63;
+  return PackDouble(sign, int(a >> 56) - int(shift), diff << shift);
+}
+
 // (hi:lo) / d with hi < d: the 64-bit quotient and whether a remainder is left.
 inline uint64_t Divide128(uint64_t hi, uint64_t lo, uint64_t d, bool* inexact) {
 #if defined(__x86_64__)
@@ -73,84 +99,31 @@ inline uint64_t Divide128(uint64_t hi, uint64_t lo, uint64_t d, bool* inexact) {
 #endif
 }
 
-// A double whose three lowest mantissa bits are clear is exactly a host
-// double (every exponent byte fits its range): the same sign, the 52 bits
-// below the leading one, and the exponent moved from the 0.1xxx form with
-// bias 128 to the 1.xxx form with bias 1023.
-inline double ToHostDouble(Double x) {
-  uint64_t u = ((x.bits & kDoubleSign) << 8) | ((x.bits >> 56) + 894) << 52 | ((x.bits & kDoubleMantMask) >> 3);
-  return std::bit_cast<double>(u);
-}
-
-// The exact host sum a + b as a Double when it is one (not zero, exponent
-// byte 1 to 255); false otherwise.
-inline bool FromHostDouble(double v, Double* out) {
-  uint64_t u = std::bit_cast<uint64_t>(v);
-  uint64_t e = ((u >> 52) & 0x7FF) - 895;  // exponent byte - 1, wrapping when below
-  if (e >= 255) return false;
-  *out = Double{((e + 1) << 56) | ((u >> 8) & kDoubleSign) | ((u & ((uint64_t(1) << 52) - 1)) << 3)};
-  return true;
-}
-
 }  // namespace detail
 
 inline constexpr Double NegateDouble(Double x) { return Double{x.bits ^ detail::kDoubleSign}; }
 inline constexpr Double AbsDouble(Double x) { return Double{x.bits & ~detail::kDoubleSign}; }
 
-// left + right. A zero operand gives the other one unchanged.
+// left + right. A zero operand gives the other one unchanged. (A try of the
+// host's sum first, kept when its error term is zero, was slower than this
+// integer path even on the sums it took.)
 inline DoubleResult AddDouble(Double left, Double right) {
   using namespace detail;
   uint32_t ea = left.Exponent(), eb = right.Exponent();
   if (eb == 0) return {left};
   if (ea == 0) return {right};
-  // A sum that needs no rounding comes out of the routine exact, whatever its
-  // rounding rules: when both operands are host doubles and the host's sum
-  // has no rounding error (its error term, formed exactly, is zero), that sum
-  // is the result. A total cancellation is the zero the routine gives.
-  if (((left.bits | right.bits) & 7) == 0) {
-    double x = ToHostDouble(left), y = ToHostDouble(right);
-    double s = x + y;
-    double y_part = s - x;
-    double error = (x - (s - y_part)) + (y - y_part);
-    Double exact;
-    if (error == 0) {
-      if (s == 0) return {kDoubleZero};
-      if (FromHostDouble(s, &exact)) return {exact};
-    }
-  }
-  Double a = left, b = right;
-  if (ea < eb) {
-    a = right;
-    b = left;
-    uint32_t t = ea;
-    ea = eb;
-    eb = t;
-  }
-  unsigned d = ea - eb;
-  if (d >= 57) return {a};
-  uint64_t ra = a.Mantissa() << 8;
-  uint64_t rb = AlignDouble(b.Mantissa() << 8, d);
-  uint64_t sign = a.bits & kDoubleSign;
-  int exp = int(ea);
-  bool subtract = ((a.bits ^ b.bits) & kDoubleSign) != 0;
-  uint64_t diff = ra - rb;
-  if (subtract && d < 2) {
-    if (rb > ra) {  // only when the exponents are equal
-      diff = rb - ra;
-      sign = b.bits & kDoubleSign;
-    }
-    return FinishDouble(sign, exp, diff);
-  }
-  // Sum and difference are both formed and the signs pick one. A carry out
-  // of the sum shifts it right once more, stickily; a difference with B
-  // below a quarter of A needs at most one normalising shift.
+  uint64_t a = ea < eb ? right.bits : left.bits;  // A has the larger exponent
+  uint64_t b = ea < eb ? left.bits : right.bits;
+  unsigned d = ea < eb ? eb - ea : ea - eb;
+  if (d >= 57) return {Double{a}};
+  if ((a ^ b) & kDoubleSign) return AddDoubleOppositeSigns(a, b, d);
+  uint64_t ra = ((a & kDoubleMantMask) | kDoubleSign) << 8;
+  uint64_t rb = AlignWide(((b & kDoubleMantMask) | kDoubleSign) << 8, d);
+  // A carry out of the sum shifts it right once more, stickily.
   uint64_t sum = ra + rb;
   uint64_t carry = sum < ra;
-  uint64_t sum_m = carry ? (sum >> 1) | (uint64_t(1) << 63) | (sum & 0x20u) : sum;
-  uint64_t shift = ~diff >> 63;
-  uint64_t m = subtract ? diff << shift : sum_m;
-  exp += subtract ? -int(shift) : int(carry);
-  return PackDouble(sign, exp, m);
+  uint64_t m = carry ? (sum >> 1) | (uint64_t(1) << 63) | (sum & 0x20u) : sum;
+  return PackDouble(a & kDoubleSign, int(a >> 56) + int(carry), m);
 }
 
 inline DoubleResult SubDouble(Double left, Double right) {

@@ -72,53 +72,62 @@ inline uint32_t AlignSingle(uint32_t r, unsigned d) {
 inline constexpr Single NegateSingle(Single x) { return Single{x.bits ^ detail::kSingleSign}; }
 inline constexpr Single AbsSingle(Single x) { return Single{x.bits & ~detail::kSingleSign}; }
 
+namespace detail {
+
+// a + b with a the operand of the larger exponent, d = the difference of
+// the exponents (2 .. 24) and the signs different: B below a quarter of A
+// needs at most one normalising shift, never gives zero, and its rounding
+// cannot carry past the exponent of A.
+inline SingleResult SubtractSmaller(uint32_t a, uint32_t b, uint32_t d) {
+  uint32_t ra = ((a | kSingleSign) & 0xFFFFFFu) << 8;
+  uint32_t diff = ra - AlignSingle(((b | kSingleSign) & 0xFFFFFFu) << 8, d);
+  uint32_t shift = ~diff >> 31;  // 1 when the top bit went
+  uint64_t u = (uint64_t((a >> 24) - shift) << 24) + RoundEven((diff << shift) & ~0x1Fu, 8);
+  return {PackRounded(a & kSingleSign, u)};
+}
+
+// The rarer half of single add: different signs. a has the larger exponent.
+[[gnu::noinline]] inline SingleResult AddOppositeSigns(uint32_t a, uint32_t b, uint32_t d) {
+  if (d >= 2) return SubtractSmaller(a, b, d);
+  uint32_t ra = ((a | kSingleSign) & 0xFFFFFFu) << 8;
+  uint32_t rb = AlignSingle(((b | kSingleSign) & 0xFFFFFFu) << 8, d);
+  uint32_t sign = a & kSingleSign;
+  uint32_t diff = ra - rb;
+  if (rb > ra) {  // only when the exponents are equal
+    diff = rb - ra;
+    sign = b & kSingleSign;
+  }
+  return FinishSingle(sign, int(a >> 24), diff);
+}
+
+}  // namespace detail
+
 // left + right. A zero operand gives the other one unchanged.
+//
+// With equal signs the extension byte holds B's round bit, its next bit and
+// (bit 5) the OR of everything below, and a carry shifts them as stickily:
+// the sum is exactly rounded to nearest, ties to even, which is what is done
+// here on the exact 64-bit sum (its lowest set bit is bit 15 or above, so
+// the shift of a carry loses nothing).
 inline SingleResult AddSingle(Single left, Single right) {
   using namespace detail;
   uint32_t ea = left.bits >> 24, eb = right.bits >> 24;
   if (eb == 0) return {left};
   if (ea == 0) return {right};
-  uint32_t a = left.bits, b = right.bits;
-  if (ea < eb) {  // A is the operand with the larger exponent
-    a = right.bits;
-    b = left.bits;
-  }
+  uint32_t a = ea < eb ? right.bits : left.bits;  // A has the larger exponent
+  uint32_t b = ea < eb ? left.bits : right.bits;
   uint32_t d = ea < eb ? eb - ea : ea - eb;
   if (d >= 25) return {Single{a}};
-  uint32_t sign = a & kSingleSign;
+  if ((a ^ b) & kSingleSign) return AddOppositeSigns(a, b, d);
+  uint64_t ma = (a | kSingleSign) & 0xFFFFFFu, mb = (b | kSingleSign) & 0xFFFFFFu;
+  uint64_t sum = (ma << 39) + (mb << (39 - d));
+  // Both roundings at once, the carry picks one: shorter than shifting by it.
   uint64_t exp = a >> 24;
-  uint32_t ma = (a | kSingleSign) & 0xFFFFFFu, mb = (b | kSingleSign) & 0xFFFFFFu;
-  bool subtract = ((a ^ b) & kSingleSign) != 0;
-  uint32_t ra = ma << 8;
-  uint32_t rb = AlignSingle(mb << 8, d);
-  uint32_t diff = ra - rb;
-  if (subtract && d < 2) {
-    if (rb > ra) {  // only when the exponents are equal
-      diff = rb - ra;
-      sign = b & kSingleSign;
-    }
-    return FinishSingle(sign, int(exp), diff);
-  }
-  // Both the sum and the difference are formed and the signs pick one, so
-  // that mixed signs cost no mispredicted branch.
-  //
-  // With equal signs the extension byte holds B's round bit, its next bit and
-  // (bit 5) the OR of everything below, and a carry shifts them as stickily:
-  // the sum is exactly rounded to nearest, ties to even. Formed here on the
-  // exact 64-bit sum, both roundings at once and the carry picks one.
-  uint64_t sum = (uint64_t(ma) << 39) + (uint64_t(mb) << (39 - d));
-  uint64_t sum_kept = (exp << 24) + RoundEven(sum, 39);
-  uint64_t sum_carried = ((exp + 1) << 24) + RoundEven(sum >> 1, 39);
-  uint64_t u_sum = (sum >> 63) ? sum_carried : sum_kept;
-  // With different signs and B below a quarter of A: at most one normalising
-  // shift, never zero, and the rounding cannot carry past the exponent of A;
-  // both candidates again, the top bit picks one.
-  uint64_t diff_kept = (exp << 24) + RoundEven(diff & ~0x1Fu, 8);
-  uint64_t diff_shifted = ((exp - 1) << 24) + RoundEven((diff << 1) & ~0x1Fu, 8);
-  uint64_t u_diff = (diff >> 31) ? diff_kept : diff_shifted;
-  uint64_t u = subtract ? u_diff : u_sum;
-  if (u >= (uint64_t(256) << 24)) return SingleOverflow(sign);
-  return {PackRounded(sign, u)};
+  uint64_t kept = (exp << 24) + RoundEven(sum, 39);
+  uint64_t carried = ((exp + 1) << 24) + RoundEven(sum >> 1, 39);
+  uint64_t u = (sum >> 63) ? carried : kept;
+  if (u >= (uint64_t(256) << 24)) return SingleOverflow(a & kSingleSign);
+  return {PackRounded(a & kSingleSign, u)};
 }
 
 // left - right: the subtrahend's sign is changed and the two are added.
@@ -172,6 +181,12 @@ inline SingleResult DivSingle(Single left, Single right) {
 // Sign of (right - left): +1 when right is greater, 0 when equal (any two
 // zeros are equal whatever their sign bits), -1 when left is greater.
 inline int CompareSingle(Single left, Single right) {
+  // Two values of positive sign (a FOR loop's counter and limit) compare as
+  // their images, the exponent byte above the mantissa, a zero taken as 0.
+  if (((left.bits | right.bits) & detail::kSingleSign) == 0) {
+    uint32_t l = left.bits >> 24 ? left.bits : 0, r = right.bits >> 24 ? right.bits : 0;
+    return (r > l) - (r < l);
+  }
   auto key = [](Single x) -> int32_t {
     if (x.IsZero()) return 0;
     int32_t mag = int32_t(((x.bits >> 1) & 0x7F800000u) | (x.bits & 0x7FFFFFu));

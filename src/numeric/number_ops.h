@@ -53,27 +53,38 @@ constexpr ValueType CommonType(ValueType a, ValueType b) {
 inline Single AsSingle(const Number& n) { return n.IsInteger() ? IntToSingle(n.i) : n.s; }
 
 inline NumberResult Arithmetic(ArithOp op, const Number& left, const Number& right) {
-  ValueType t = CommonType(left.type, right.type);
-  if (t == ValueType::Integer) {
-    switch (op) {
-      case ArithOp::Add: return {AddInteger(left.i, right.i)};
-      case ArithOp::Subtract: return {SubInteger(left.i, right.i)};
-      case ArithOp::Multiply: return {MulInteger(left.i, right.i)};
-      case ArithOp::Divide: t = ValueType::Single; break;
+  Double a, b;
+  // A double with a single or a double (a double total taking single terms)
+  // goes straight to the double routines: of the type codes (2, 4, 8) ORed
+  // together, the 8 shows a double and the 2 an integer.
+  unsigned types = static_cast<unsigned>(left.type) | static_cast<unsigned>(right.type);
+  if ((types & 0xA) == 0x8) {
+    a = left.IsDouble() ? left.d : SingleToDouble(left.s);
+    b = right.IsDouble() ? right.d : SingleToDouble(right.s);
+  } else {
+    ValueType t = CommonType(left.type, right.type);
+    if (t == ValueType::Integer) {
+      switch (op) {
+        case ArithOp::Add: return {AddInteger(left.i, right.i)};
+        case ArithOp::Subtract: return {SubInteger(left.i, right.i)};
+        case ArithOp::Multiply: return {MulInteger(left.i, right.i)};
+        case ArithOp::Divide: t = ValueType::Single; break;
+      }
     }
-  }
-  if (t == ValueType::Single) {
-    Single a = AsSingle(left), b = AsSingle(right);
-    SingleResult r;
-    switch (op) {
-      case ArithOp::Add: r = AddSingle(a, b); break;
-      case ArithOp::Subtract: r = SubSingle(a, b); break;
-      case ArithOp::Multiply: r = MulSingle(a, b); break;
-      default: r = DivSingle(a, b); break;
+    if (t == ValueType::Single) {
+      Single x = AsSingle(left), y = AsSingle(right);
+      SingleResult r;
+      switch (op) {
+        case ArithOp::Add: r = AddSingle(x, y); break;
+        case ArithOp::Subtract: r = SubSingle(x, y); break;
+        case ArithOp::Multiply: r = MulSingle(x, y); break;
+        default: r = DivSingle(x, y); break;
+      }
+      return detail::WholeResult(ValueType::Single, r.value.bits, r.fault);
     }
-    return detail::WholeResult(ValueType::Single, r.value.bits, r.fault);
+    a = ToDouble(left);  // an integer with a double
+    b = ToDouble(right);
   }
-  Double a = ToDouble(left), b = ToDouble(right);
   DoubleResult r;
   switch (op) {
     case ArithOp::Add: r = AddDouble(a, b); break;

@@ -80,6 +80,12 @@ const char* const kExpressions[] = {
     "A!+A%", "B#-A%", "A!*B%", "A%/B%", "A!/A%", "A%+32767", "A%*B%*A%*B%*1000", "A!<A%",
     "B#>=B%", "A%=3", "A%<>3", "A(A%)+A(B%)", "A(A%-4)", "A(I%+8)", "B(A%,I%)", "A(0)", "A(10)",
     "(A%+1)*(B%-1)", "A%+A%+A%+A%", "2-A%", "A%-2", "A%\\2+A% MOD 2",
+    // Single sums of one sign and of two, a double taking single terms, and
+    // compares of positive singles, at their carries, cancellations and
+    // overflows.
+    "1.7E+38+1.7E+38", "-1.7E+38-1.7E+38", "1.999999+1E-06", "A!-1.5", "1.5-A!-Z", "A!-1.499999",
+    "A!+A!*1E-08", "B#+A!", "B#-A!*3", "1.7D+38+1.7E+38", "B#+1E-20", "Z<A!", "A!<=1.5", "-Z=Z",
+    "A!>1.500001",
 };
 
 class CompiledTest : public ::testing::TestWithParam<const char*> {};

@@ -253,10 +253,10 @@ uint64_t ShortMantissa(uint64_t r, unsigned stored, unsigned keep) {
   return keep >= stored ? m : m >> (stored - keep) << (stored - keep);
 }
 
-// The four operators of both precisions on operands where the host's
-// arithmetic decides or declines: short mantissas (exact results), exponents
-// at the edges of the ranges and near each other, both signs; each against
-// the model bit for bit.
+// The four operators of both precisions on operands where a shortcut
+// decides or declines: short mantissas (exact results, aligning shifts that
+// lose nothing), exponents at the edges of the ranges and near each other,
+// both signs; each against the model bit for bit.
 TEST(NumericFastArithmetic, ShortMantissasAndEdgeExponents) {
   SweepSize size = Size();
   auto pair = [](uint64_t i, unsigned stored, uint32_t* ea, uint32_t* eb, uint64_t* ma, uint64_t* mb) {
@@ -337,6 +337,50 @@ TEST(NumericFastArithmetic, ShortMantissasAndEdgeExponents) {
     });
     ExpectNoFailures(op.name, size.count, failures);
   }
+}
+
+// The compare of both precisions on pairs that differ little: the same
+// exponent byte and a few low bits apart, one a zero (with a stray mantissa
+// or sign bit), either sign, or any pair.
+TEST(NumericFastArithmetic, ComparesAsTheModel) {
+  SweepSize size = Size();
+  auto near = [](uint64_t i, uint64_t a, unsigned exponent_shift) {
+    uint64_t r = Mix(i ^ 0x5851F42D4C957F2Dull);
+    uint64_t exponent_mask = uint64_t(0xFF) << exponent_shift, sign = uint64_t(1) << (exponent_shift - 1);
+    switch (r % 6) {
+      case 0: return a ^ ((r >> 8) & 0xF);                      // a few low bits apart
+      case 1: return (a & ~exponent_mask) ^ ((r >> 8) & 0xFF);  // a zero, its bits kept
+      case 2: return a ^ sign;                                 // the other sign
+      case 3: return a;
+      case 4: return (r >> 8) & (sign | (sign - 1));            // a zero of either sign
+      default: return Mix(r);
+    }
+  };
+  auto single_failures = Sweep(size.count, [&](uint64_t i) -> std::string {
+    uint64_t r = Mix(i);
+    Single a{uint32_t(r)};
+    if ((r >> 32) % 4 == 0) a.bits &= 0x00FFFFFFu;  // a zero on the left too
+    Single b{uint32_t(near(i, a.bits, 24))};
+    int x = CompareSingle(a, b), y = ref::CompareSingle(a, b);
+    if (x == y) return {};
+    char text[80];
+    std::snprintf(text, sizeof text, "%08x vs %08x: %d, model %d", a.bits, b.bits, x, y);
+    return text;
+  });
+  ExpectNoFailures("single compare", size.count, single_failures);
+  auto double_failures = Sweep(size.count, [&](uint64_t i) -> std::string {
+    uint64_t r = Mix(i) ^ (Mix(~i) << 32);
+    Double a{r};
+    if ((r >> 20) % 4 == 0) a.bits &= (uint64_t(1) << 56) - 1;
+    Double b{near(i, a.bits, 56)};
+    int x = CompareDouble(a, b), y = ref::CompareDouble(a, b);
+    if (x == y) return {};
+    char text[96];
+    std::snprintf(text, sizeof text, "%016llx vs %016llx: %d, model %d", static_cast<unsigned long long>(a.bits),
+                  static_cast<unsigned long long>(b.bits), x, y);
+    return text;
+  });
+  ExpectNoFailures("double compare", size.count, double_failures);
 }
 
 // The inline rounding to an integer against the general routine, on every
