@@ -15,6 +15,7 @@
 #include "core/program_store.h"
 #include "core/run_control.h"
 #include "core/text_scan.h"
+#include "core/user_function_frames.h"
 #include "core/user_functions.h"
 #include "numeric/math_functions.h"
 #include "numeric/number_ops.h"
@@ -108,12 +109,16 @@ enum Code : uint8_t {
   kMath,             // kCall of SQR, SIN, COS, TAN, ATN, EXP or LOG (the
                      // MathFunction aux) without the evaluator's register
   // A user function's call: kFnBegin, its arguments, each followed by
-  // kFnArg, then kFnEnter, the body's operations, kFnLeave.
+  // kFnArg, then kFnEnter and its parameters' records, the body's
+  // operations, kFnLeave.
   kFnBegin,     // lower the emulated stack by the a words the interpreter's
                 // evaluation has reserved here, so that the call's own
                 // pushes and checks happen where the interpreter's do
   kFnArg,       // pop the argument, converted to type aux, onto the emulated
                 // stack with its parameter's name at a
+                // (b kFnParameterRecord: one parameter's record for
+                // kFnEnter, never run: name at a, type aux, first and
+                // second character c, d 1 when kFnEnter may write it itself)
   kFnEnter,     // collect aux arguments, make them the active block; the
                 // body (its "=" at a) needs c stack words, else the
                 // interpreter evaluates it and the ops up to kFnLeave are skipped
@@ -124,6 +129,8 @@ enum Code : uint8_t {
 
 // Deepest the value stack of a compiled expression may grow.
 constexpr int kMaxDepth = 24;
+// kFnArg's b in the records that follow kFnEnter.
+constexpr uint16_t kFnParameterRecord = 1;
 // Longest expression, in operations, that is worth compiling.
 constexpr size_t kMaxOps = 200;
 // And the longest statement.
@@ -956,6 +963,7 @@ class Compiler {
     covered_ = pending_count_;
     materialized_ += reserve;
     vars::StoredName names[kMaxParameters];
+    uint16_t name_ats[kMaxParameters];
     int count = 0;
     q = SkipBlanks(q);
     if (d_[q] == '(') {
@@ -966,6 +974,7 @@ class Compiler {
         q = SkipBlanks(static_cast<uint16_t>(q + 1));
         uint16_t name_at = q;
         if (count == kMaxParameters || !vars::PeekName(in_, q, names[count], q)) return false;
+        name_ats[count] = name_at;
         const vars::StoredName& name = names[count++];
         if (vars::PeekSimple(in_, name) == 0) return false;
         Kind k;
@@ -1000,6 +1009,13 @@ class Compiler {
     }
     size_t enter = code_.size();
     if (!Emit(kFnEnter, 0, 0, static_cast<uint8_t>(count), q)) return false;
+    // Each parameter's record, in the order they are collected.
+    for (int i = count - 1; i >= 0; --i) {
+      const vars::StoredName& name = names[i];
+      if (!Emit(kFnArg, 0, 0, name.type, name_ats[i], kFnParameterRecord)) return false;
+      code_.back().c = static_cast<uint16_t>(name.first | name.second << 8);
+      code_.back().d = name.count == 0 && static_cast<ValueType>(name.type) != ValueType::String;
+    }
     // The body, evaluated below the saved block: its own stack words are
     // checked when it runs.
     uint16_t call_end = p_;
@@ -1826,17 +1842,32 @@ void Execute(Interpreter& in, const CompiledOp* op, Value& result) {
       }
       op_kFnArg:
         ForceSlot(in, top, static_cast<ValueType>(op->aux));
-        PushFunctionArgument(in, ValueOf(*top), op->a);
+        fn::PushArgument(in, top->type, top->bits, op->a);
         --top;
         ZZ_NEXT();
       op_kFnEnter: {
-        CollectParameters(in, op->aux);
-        BeginFunctionBody(in);
-        if (HasStackRoom(in.ReadWord(layout::kStackLimit), x.stack_pointer, op->c)) [[likely]] ZZ_NEXT();
+        // The pending arguments into the collected block, the last one
+        // first: a number for a short name written here, as long as the
+        // stack still holds what kFnArg pushed; anything else as the
+        // interpreter collects it.
+        const CompiledOp* const enter = op;
+        for (const CompiledOp* const last = op + op->aux; op != last;) {
+          ++op;
+          uint16_t sp = x.stack_pointer;
+          if (op->d != 0 && in.ReadWord(sp) == op->a &&
+              in.ReadWord(static_cast<uint16_t>(sp + fn::kArgumentType)) == op->aux) [[likely]] {
+            fn::CollectShortNumber(in, static_cast<ValueType>(op->aux), static_cast<uint8_t>(op->c),
+                                   static_cast<uint8_t>(op->c >> 8));
+          } else {
+            CollectParameters(in, 1);
+          }
+        }
+        fn::SaveActiveBlock(in);
+        if (HasStackRoom(in.ReadWord(layout::kStackLimit), x.stack_pointer, enter->c)) [[likely]] ZZ_NEXT();
         // Too little room to be sure of the body: the interpreter evaluates
         // it and raises "Out of memory" where it runs out. (Inside a
         // function nothing compiles, so the ops stay where they are.)
-        x.text_pointer = op->a;
+        x.text_pointer = enter->a;
         in.NextChar();
         Value v = EvaluateExpression(in);
         if (!Interpreter::IsEndOfStatement(in.CurrentChar())) Fail(ErrorCode::SyntaxError);
@@ -1854,6 +1885,16 @@ void Execute(Interpreter& in, const CompiledOp* op, Value& result) {
         goto* kLabels[op->code];
       }
       op_kFnLeave: {
+        if (top->type != ValueType::String) [[likely]] {
+          // A number needs no copy out of the block that goes.
+          fn::RestoreActiveBlock(in);
+          Slot r = *top;
+          --top;
+          x.stack_pointer = static_cast<uint16_t>(x.stack_pointer + 2 * static_cast<uint16_t>(top->bits));
+          *top = r;
+          ForceSlot(in, top, static_cast<ValueType>(op->aux));
+          ZZ_NEXT();
+        }
         Value v = ValueOf(*top);
         EndFunctionBody(in, v);
         --top;
