@@ -116,9 +116,9 @@ enum Code : uint8_t {
                 // pushes and checks happen where the interpreter's do
   kFnArg,       // pop the argument, converted to type aux, onto the emulated
                 // stack with its parameter's name at a
-                // (b kFnParameterRecord: one parameter's record for
-                // kFnEnter, never run: name at a, type aux, first and
-                // second character c, d 1 when kFnEnter may write it itself)
+                // (Also the parameters' records after kFnEnter, never run:
+                // name at a, type aux and b, first and second character
+                // c, d 1 when kFnEnter may write the record itself.)
   kFnEnter,     // collect aux arguments, make them the active block; the
                 // body (its "=" at a) needs c stack words, else the
                 // interpreter evaluates it and the ops up to kFnLeave are skipped
@@ -129,8 +129,6 @@ enum Code : uint8_t {
 
 // Deepest the value stack of a compiled expression may grow.
 constexpr int kMaxDepth = 24;
-// kFnArg's b in the records that follow kFnEnter.
-constexpr uint16_t kFnParameterRecord = 1;
 // Longest expression, in operations, that is worth compiling.
 constexpr size_t kMaxOps = 200;
 // And the longest statement.
@@ -1012,7 +1010,8 @@ class Compiler {
     // Each parameter's record, in the order they are collected.
     for (int i = count - 1; i >= 0; --i) {
       const vars::StoredName& name = names[i];
-      if (!Emit(kFnArg, 0, 0, name.type, name_ats[i], kFnParameterRecord)) return false;
+      // a and b as kFnArg pushed them: the name's position and the type.
+      if (!Emit(kFnArg, 0, 0, name.type, name_ats[i], name.type)) return false;
       code_.back().c = static_cast<uint16_t>(name.first | name.second << 8);
       code_.back().d = name.count == 0 && static_cast<ValueType>(name.type) != ValueType::String;
     }
@@ -1853,13 +1852,18 @@ void Execute(Interpreter& in, const CompiledOp* op, Value& result) {
         const CompiledOp* const enter = op;
         for (const CompiledOp* const last = op + op->aux; op != last;) {
           ++op;
-          uint16_t sp = x.stack_pointer;
-          if (op->d != 0 && in.ReadWord(sp) == op->a &&
-              in.ReadWord(static_cast<uint16_t>(sp + fn::kArgumentType)) == op->aux) [[likely]] {
-            fn::CollectShortNumber(in, static_cast<ValueType>(op->aux), static_cast<uint8_t>(op->c),
-                                   static_cast<uint8_t>(op->c >> 8));
-          } else {
+          uint32_t pushed;
+          std::memcpy(&pushed, in.data + x.stack_pointer, 4);
+          uint32_t expected = op->a | uint32_t{op->b} << 16;
+          auto first = static_cast<uint8_t>(op->c), second = static_cast<uint8_t>(op->c >> 8);
+          if (op->d == 0 || pushed != expected) [[unlikely]] {
             CollectParameters(in, 1);
+          } else if (op->aux == static_cast<uint8_t>(ValueType::Integer)) {
+            fn::CollectShortNumber<ValueType::Integer>(in, first, second);
+          } else if (op->aux == static_cast<uint8_t>(ValueType::Single)) {
+            fn::CollectShortNumber<ValueType::Single>(in, first, second);
+          } else {
+            fn::CollectShortNumber<ValueType::Double>(in, first, second);
           }
         }
         fn::SaveActiveBlock(in);

@@ -28,23 +28,27 @@ constexpr uint16_t kArgumentName = 0;
 constexpr uint16_t kArgumentType = 2;
 constexpr uint16_t kArgumentValue = 4;
 
-// Pushes an argument: a number's image is the low bytes of `bits`, a
-// string's descriptor the low word.
-inline void PushArgument(Interpreter& in, ValueType t, uint64_t bits, uint16_t name_at) {
+// Pushes an argument of type T: a number's image is the low bytes of
+// `bits`, a string's descriptor the low word.
+template <ValueType T>
+[[gnu::always_inline]] inline void PushArgument(Interpreter& in, uint64_t bits, uint16_t name_at) {
   if (!HasStackRoom(in.ReadWord(layout::kStackLimit), in.exec.stack_pointer, 4)) [[unlikely]] {
     CheckStackRoom(in, 4);
   }
-  uint16_t sp = static_cast<uint16_t>(in.exec.stack_pointer - 2 * ArgumentWords(t));
+  uint16_t sp = static_cast<uint16_t>(in.exec.stack_pointer - 2 * ArgumentWords(T));
   in.exec.stack_pointer = sp;
   uint8_t* p = in.data + sp;
-  uint16_t type_word = static_cast<uint16_t>(t);
-  std::memcpy(p + kArgumentName, &name_at, 2);
-  std::memcpy(p + kArgumentType, &type_word, 2);
+  uint32_t head = name_at | uint32_t{static_cast<uint8_t>(T)} << 16;
+  std::memcpy(p + kArgumentName, &head, 4);  // the name's position, the type
+  std::memcpy(p + kArgumentValue, &bits, T == ValueType::String ? 2 : static_cast<size_t>(T));
+}
+
+inline void PushArgument(Interpreter& in, ValueType t, uint64_t bits, uint16_t name_at) {
   switch (t) {
-    case ValueType::Integer: std::memcpy(p + kArgumentValue, &bits, 2); break;
-    case ValueType::Single: std::memcpy(p + kArgumentValue, &bits, 4); break;
-    case ValueType::Double: std::memcpy(p + kArgumentValue, &bits, 8); break;
-    default: std::memcpy(p + kArgumentValue, &bits, 2); break;  // the descriptor
+    case ValueType::Integer: PushArgument<ValueType::Integer>(in, bits, name_at); break;
+    case ValueType::Single: PushArgument<ValueType::Single>(in, bits, name_at); break;
+    case ValueType::Double: PushArgument<ValueType::Double>(in, bits, name_at); break;
+    default: PushArgument<ValueType::String>(in, bits, name_at); break;
   }
 }
 
@@ -53,31 +57,44 @@ inline uint16_t CollectedSize(const Interpreter& in) {
   return std::min<uint16_t>(in.ReadWord(layout::kCollectedParametersSize), layout::kParameterBlockSize);
 }
 
-// Moves the top pending argument, a number of type t whose parameter has a
-// name of one or two characters, into the collected block as a record of
-// that name (`first`, `second`): what popping it and storing it into a
+// Moves the top pending argument, a number of type T whose parameter has
+// a name of one or two characters, into the collected block as a record
+// of that name (`first`, `second`): what popping it and storing it into a
 // fresh parameter record does. "Illegal function call" when the block
 // would reach its size.
-inline void CollectShortNumber(Interpreter& in, ValueType t, uint8_t first, uint8_t second) {
+template <ValueType T>
+inline void CollectShortNumber(Interpreter& in, uint8_t first, uint8_t second) {
+  constexpr auto kValueSize = static_cast<uint16_t>(T);
+  constexpr auto kSize = static_cast<uint16_t>(vars::kRecordFurther + kValueSize);
   uint16_t used = CollectedSize(in);
-  auto value_size = static_cast<uint16_t>(t);
-  uint16_t size = static_cast<uint16_t>(vars::kRecordFurther + value_size);
   // Popped first: an error leaves the stack as the pop left it.
   uint16_t sp = in.exec.stack_pointer;
-  in.exec.stack_pointer = static_cast<uint16_t>(sp + 2 * ArgumentWords(t));
-  if (used + size >= layout::kParameterBlockSize) Fail(ErrorCode::IllegalFunctionCall);
+  in.exec.stack_pointer = static_cast<uint16_t>(sp + 2 * ArgumentWords(T));
+  if (used + kSize >= layout::kParameterBlockSize) Fail(ErrorCode::IllegalFunctionCall);
   uint8_t* r = in.data + layout::kCollectedParameters + used;
-  r[vars::kRecordType] = static_cast<uint8_t>(t);
-  r[vars::kRecordFirst] = first;
-  r[vars::kRecordSecond] = second;
-  r[vars::kRecordCount] = 0;
-  vars::CopyValueBytes(r + vars::kRecordFurther, in.data + sp + kArgumentValue, value_size);
-  in.WriteWord(layout::kCollectedParametersSize, static_cast<uint16_t>(used + size));
+  uint32_t header = static_cast<uint32_t>(T) | uint32_t{first} << 8 | uint32_t{second} << 16;  // count 0
+  std::memcpy(r + vars::kRecordType, &header, 4);
+  std::memcpy(r + vars::kRecordFurther, in.data + sp + kArgumentValue, kValueSize);
+  in.WriteWord(layout::kCollectedParametersSize, static_cast<uint16_t>(used + kSize));
+}
+
+// A copy of n bytes (at most a block's size) between blocks that do not
+// overlap, in a few fixed-size moves for the short ones.
+inline void CopyBlock(uint8_t* to, const uint8_t* from, uint16_t n) {
+  if (n >= 8 && n <= 16) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + n - 8, from + n - 8, 8);
+  } else if (n >= 4 && n < 8) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + n - 4, from + n - 4, 4);
+  } else {
+    std::memcpy(to, from, n);
+  }
 }
 
 // Saves the active block on the stack and makes the collected block the
 // active one, for the body.
-inline void SaveActiveBlock(Interpreter& in) {
+[[gnu::always_inline]] inline void SaveActiveBlock(Interpreter& in) {
   uint16_t size = std::min<uint16_t>(in.ReadWord(layout::kActiveParametersSize), layout::kParameterBlockSize);
   uint16_t words = static_cast<uint16_t>(2 + (size + 1) / 2);
   if (!HasStackRoom(in.ReadWord(layout::kStackLimit), in.exec.stack_pointer, words)) [[unlikely]] {
@@ -88,12 +105,12 @@ inline void SaveActiveBlock(Interpreter& in) {
   in.WriteWord(static_cast<uint16_t>(frame + vars::kSavedBlockLink), in.eval.saved_parameters);
   in.WriteWord(static_cast<uint16_t>(frame + vars::kSavedBlockSize), size);
   if (size != 0) {
-    std::memcpy(in.data + static_cast<uint16_t>(frame + vars::kSavedBlockBytes), in.data + layout::kActiveParameters,
-                size);
+    CopyBlock(in.data + static_cast<uint16_t>(frame + vars::kSavedBlockBytes), in.data + layout::kActiveParameters,
+              size);
   }
   in.eval.saved_parameters = frame;
   uint16_t collected = CollectedSize(in);
-  std::memcpy(in.data + layout::kActiveParameters, in.data + layout::kCollectedParameters, collected);
+  CopyBlock(in.data + layout::kActiveParameters, in.data + layout::kCollectedParameters, collected);
   in.WriteWord(layout::kActiveParametersSize, collected);
   in.WriteWord(layout::kCollectedParametersSize, 0);
   ++in.eval.function_depth;
@@ -101,7 +118,7 @@ inline void SaveActiveBlock(Interpreter& in) {
 
 // After the body: the caller's block active again, its saved copy off the
 // stack.
-inline void RestoreActiveBlock(Interpreter& in) {
+[[gnu::always_inline]] inline void RestoreActiveBlock(Interpreter& in) {
   uint16_t frame = in.eval.saved_parameters;
   uint16_t size =
       std::min<uint16_t>(in.ReadWord(static_cast<uint16_t>(frame + vars::kSavedBlockSize)), layout::kParameterBlockSize);
