@@ -1850,6 +1850,7 @@ void Execute(Interpreter& in, const CompiledOp* op, Value& result) {
         // stack still holds what kFnArg pushed; anything else as the
         // interpreter collects it.
         const CompiledOp* const enter = op;
+        bool records_written_here = in.ReadWord(layout::kCollectedParametersSize) == 0;
         for (const CompiledOp* const last = op + op->aux; op != last;) {
           ++op;
           uint32_t pushed;
@@ -1858,6 +1859,7 @@ void Execute(Interpreter& in, const CompiledOp* op, Value& result) {
           auto first = static_cast<uint8_t>(op->c), second = static_cast<uint8_t>(op->c >> 8);
           if (op->d == 0 || pushed != expected) [[unlikely]] {
             CollectParameters(in, 1);
+            records_written_here = false;
           } else if (op->aux == static_cast<uint8_t>(ValueType::Integer)) {
             fn::CollectShortNumber<ValueType::Integer>(in, first, second);
           } else if (op->aux == static_cast<uint8_t>(ValueType::Single)) {
@@ -1866,7 +1868,29 @@ void Execute(Interpreter& in, const CompiledOp* op, Value& result) {
             fn::CollectShortNumber<ValueType::Double>(in, first, second);
           }
         }
-        fn::SaveActiveBlock(in);
+        fn::SaveCallerBlock(in);
+        uint16_t collected = fn::CollectedSize(in);
+        uint8_t* to = in.data + layout::kActiveParameters;
+        const uint8_t* from = in.data + layout::kCollectedParameters;
+        if (records_written_here) [[likely]] {
+          // Record by record, in the moves that wrote them: a wider read of
+          // bytes just written in parts would wait for the writes to land.
+          for (const CompiledOp* p = enter + 1; p <= op; ++p) {
+            std::memcpy(to, from, 4);
+            if (p->aux == static_cast<uint8_t>(ValueType::Integer)) {
+              std::memcpy(to + 4, from + 4, 2);
+            } else if (p->aux == static_cast<uint8_t>(ValueType::Single)) {
+              std::memcpy(to + 4, from + 4, 4);
+            } else {
+              std::memcpy(to + 4, from + 4, 8);
+            }
+            to += 4 + p->aux;
+            from += 4 + p->aux;
+          }
+        } else {
+          fn::CopyBlock(to, from, collected);
+        }
+        fn::ActivateCopiedBlock(in, collected);
         if (HasStackRoom(in.ReadWord(layout::kStackLimit), x.stack_pointer, enter->c)) [[likely]] ZZ_NEXT();
         // Too little room to be sure of the body: the interpreter evaluates
         // it and raises "Out of memory" where it runs out. (Inside a

@@ -92,9 +92,8 @@ inline void CopyBlock(uint8_t* to, const uint8_t* from, uint16_t n) {
   }
 }
 
-// Saves the active block on the stack and makes the collected block the
-// active one, for the body.
-[[gnu::always_inline]] inline void SaveActiveBlock(Interpreter& in) {
+// Saves the active block on the stack, the first half of entering a body.
+[[gnu::always_inline]] inline void SaveCallerBlock(Interpreter& in) {
   uint16_t size = std::min<uint16_t>(in.ReadWord(layout::kActiveParametersSize), layout::kParameterBlockSize);
   uint16_t words = static_cast<uint16_t>(2 + (size + 1) / 2);
   if (!HasStackRoom(in.ReadWord(layout::kStackLimit), in.exec.stack_pointer, words)) [[unlikely]] {
@@ -109,11 +108,23 @@ inline void CopyBlock(uint8_t* to, const uint8_t* from, uint16_t n) {
               size);
   }
   in.eval.saved_parameters = frame;
-  uint16_t collected = CollectedSize(in);
-  CopyBlock(in.data + layout::kActiveParameters, in.data + layout::kCollectedParameters, collected);
-  in.WriteWord(layout::kActiveParametersSize, collected);
+}
+
+// The second half: the collected block, whose bytes the caller has copied
+// to the active one, becomes the active block.
+[[gnu::always_inline]] inline void ActivateCopiedBlock(Interpreter& in, uint16_t size) {
+  in.WriteWord(layout::kActiveParametersSize, size);
   in.WriteWord(layout::kCollectedParametersSize, 0);
   ++in.eval.function_depth;
+}
+
+// Saves the active block on the stack and makes the collected block the
+// active one, for the body.
+[[gnu::always_inline]] inline void SaveActiveBlock(Interpreter& in) {
+  SaveCallerBlock(in);
+  uint16_t collected = CollectedSize(in);
+  CopyBlock(in.data + layout::kActiveParameters, in.data + layout::kCollectedParameters, collected);
+  ActivateCopiedBlock(in, collected);
 }
 
 // After the body: the caller's block active again, its saved copy off the
