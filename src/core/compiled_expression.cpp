@@ -115,11 +115,13 @@ enum Code : uint8_t {
                 // evaluation has reserved here, so that the call's own
                 // pushes and checks happen where the interpreter's do
   kFnArg,       // pop the argument, converted to type aux, onto the emulated
-                // stack with its parameter's name at a
-                // (Also the parameters' records after kFnEnter, never run:
-                // name at a, type aux and b, first and second character
-                // c, d 1 when kFnEnter may write the record itself.)
-  kFnEnter,     // collect aux arguments, make them the active block; the
+                // stack with its parameter's name at a; b 1: the stack only
+                // lowered, the argument staying on the value stack
+                // (Also the parameters' records after a kFnEnter of kept
+                // arguments, never run: type aux, first and second
+                // character c.)
+  kFnEnter,     // collect aux arguments (b 1: from the value stack, making
+                // a block of d bytes), make them the active block; the
                 // body (its "=" at a) needs c stack words, else the
                 // interpreter evaluates it and the ops up to kFnLeave are skipped
   kFnLeave,     // the body's value to the function's type aux, the caller's
@@ -929,6 +931,22 @@ class Compiler {
     return vars::PeekSimple(in_, name);
   }
 
+  // Whether the parameter list at q (its "(", if any) has only numbers
+  // with names of one or two characters.
+  bool KeepsArguments(uint16_t q) const {
+    if (d_[q] != '(') return false;
+    for (;;) {
+      vars::StoredName name;
+      q = SkipBlanks(static_cast<uint16_t>(q + 1));
+      if (!vars::PeekName(in_, q, name, q) || name.count != 0 ||
+          static_cast<ValueType>(name.type) == ValueType::String) {
+        return false;
+      }
+      if (d_[q] == ')') return true;
+      if (d_[q] != ',') return false;
+    }
+  }
+
   // FN name [(arguments)], on the FN token. Compiled only where the call
   // changes no table: the function and every parameter's variable exist
   // (the interpreter looks each parameter up for its type, creating it if
@@ -961,9 +979,11 @@ class Compiler {
     covered_ = pending_count_;
     materialized_ += reserve;
     vars::StoredName names[kMaxParameters];
-    uint16_t name_ats[kMaxParameters];
     int count = 0;
     q = SkipBlanks(q);
+    // When every parameter is a number with a short name, the arguments
+    // stay on the value stack for kFnEnter to write their records from.
+    bool kept = KeepsArguments(q);
     if (d_[q] == '(') {
       if (Peek() != '(') return false;
       int pushed = 0;
@@ -972,13 +992,12 @@ class Compiler {
         q = SkipBlanks(static_cast<uint16_t>(q + 1));
         uint16_t name_at = q;
         if (count == kMaxParameters || !vars::PeekName(in_, q, names[count], q)) return false;
-        name_ats[count] = name_at;
         const vars::StoredName& name = names[count++];
         if (vars::PeekSimple(in_, name) == 0) return false;
         Kind k;
         auto parameter_type = static_cast<ValueType>(name.type);
         if (!Expression(0, k) || IsString(k) != (parameter_type == ValueType::String)) return false;
-        if (!Emit(kFnArg, 1, 0, name.type, name_at)) return false;
+        if (!Emit(kFnArg, kept ? 0 : 1, 0, name.type, name_at, kept)) return false;
         // The pushed arguments lie below the evaluation of the next ones.
         int words = (parameter_type == ValueType::String ? 1 : name.type / 2) + 2;
         Words(words);
@@ -1006,14 +1025,14 @@ class Compiler {
       used = static_cast<uint16_t>(used + size);
     }
     size_t enter = code_.size();
-    if (!Emit(kFnEnter, 0, 0, static_cast<uint8_t>(count), q)) return false;
-    // Each parameter's record, in the order they are collected.
-    for (int i = count - 1; i >= 0; --i) {
+    if (!Emit(kFnEnter, kept ? count : 0, 0, static_cast<uint8_t>(count), q, kept)) return false;
+    code_.back().d = used;  // the block's size
+    // Kept arguments: each parameter's record, in the order they are
+    // collected.
+    for (int i = kept ? count - 1 : -1; i >= 0; --i) {
       const vars::StoredName& name = names[i];
-      // a and b as kFnArg pushed them: the name's position and the type.
-      if (!Emit(kFnArg, 0, 0, name.type, name_ats[i], name.type)) return false;
+      if (!Emit(kFnArg, 0, 0, name.type)) return false;
       code_.back().c = static_cast<uint16_t>(name.first | name.second << 8);
-      code_.back().d = name.count == 0 && static_cast<ValueType>(name.type) != ValueType::String;
     }
     // The body, evaluated below the saved block: its own stack words are
     // checked when it runs.
@@ -1250,6 +1269,59 @@ inline bool Holds(const Slot& top, int16_t b, uint8_t mask) {
 }
 
 bool SlotIsZero(const Slot& s) { return s.IsInt() ? static_cast<uint16_t>(s.bits) == 0 : NumberOf(s).IsZero(); }
+
+// The record of a parameter (a record op after kFnEnter) for the value
+// of s, written at r.
+inline void WriteParameterRecord(uint8_t* r, const CompiledOp& p, const Slot& s) {
+  uint32_t header = p.aux | uint32_t{p.c} << 8;  // type, first, second, no further characters
+  std::memcpy(r + vars::kRecordType, &header, 4);
+  switch (static_cast<ValueType>(p.aux)) {
+    case ValueType::Integer: std::memcpy(r + vars::kRecordFurther, &s.bits, 2); break;
+    case ValueType::Single: std::memcpy(r + vars::kRecordFurther, &s.bits, 4); break;
+    default: std::memcpy(r + vars::kRecordFurther, &s.bits, 8); break;
+  }
+}
+
+// kFnEnter for arguments kept on the value stack (numbers with short
+// names, the last one on top): their records collected, the caller's block
+// saved and the collected one made active, as the interpreter does it.
+void EnterWithKeptArguments(Interpreter& in, const CompiledOp* enter, const Slot* top) {
+  ExecState& x = in.exec;
+  int count = enter->aux;
+  // A number's pending argument takes as many bytes as its record.
+  auto popped = static_cast<uint16_t>(x.stack_pointer + enter->d);
+  uint16_t active = std::min<uint16_t>(in.ReadWord(layout::kActiveParametersSize), layout::kParameterBlockSize);
+  if (in.ReadWord(layout::kCollectedParametersSize) == 0 &&
+      HasStackRoom(in.ReadWord(layout::kStackLimit), popped, static_cast<uint16_t>(2 + (active + 1) / 2))) [[likely]] {
+    // Nothing can fail before the body: each record straight into both
+    // blocks, once the caller's block is saved.
+    x.stack_pointer = popped;
+    fn::SaveCallerBlock(in);
+    uint8_t* collected = in.data + layout::kCollectedParameters;
+    uint8_t* activated = in.data + layout::kActiveParameters;
+    for (int i = 0; i < count; ++i) {
+      const CompiledOp& p = enter[1 + i];
+      WriteParameterRecord(collected, p, top[-i]);
+      WriteParameterRecord(activated, p, top[-i]);
+      collected += 4 + p.aux;
+      activated += 4 + p.aux;
+    }
+    fn::ActivateCopiedBlock(in, enter->d);
+    return;
+  }
+  // The block fills, or the stack runs out: one record at a time, with the
+  // interpreter's checks in its order.
+  for (int i = 0; i < count; ++i) {
+    const CompiledOp& p = enter[1 + i];
+    uint16_t used = fn::CollectedSize(in);
+    uint16_t size = static_cast<uint16_t>(4 + p.aux);
+    x.stack_pointer = static_cast<uint16_t>(x.stack_pointer + 2 * fn::ArgumentWords(static_cast<ValueType>(p.aux)));
+    if (used + size >= layout::kParameterBlockSize) Fail(ErrorCode::IllegalFunctionCall);
+    WriteParameterRecord(in.data + layout::kCollectedParameters + used, p, top[-i]);
+    in.WriteWord(layout::kCollectedParametersSize, static_cast<uint16_t>(used + size));
+  }
+  fn::SaveActiveBlock(in);
+}
 
 // Runs an expression's list (to its kReturn, leaving the value in
 // `result`) or a statement's (and the statements after it, as long as they
@@ -1841,56 +1913,23 @@ void Execute(Interpreter& in, const CompiledOp* op, Value& result) {
       }
       op_kFnArg:
         ForceSlot(in, top, static_cast<ValueType>(op->aux));
+        if (op->b != 0) [[likely]] {
+          fn::ReserveArgument(in, top->type);
+          ZZ_NEXT();
+        }
         fn::PushArgument(in, top->type, top->bits, op->a);
         --top;
         ZZ_NEXT();
       op_kFnEnter: {
-        // The pending arguments into the collected block, the last one
-        // first: a number for a short name written here, as long as the
-        // stack still holds what kFnArg pushed; anything else as the
-        // interpreter collects it.
         const CompiledOp* const enter = op;
-        bool records_written_here = in.ReadWord(layout::kCollectedParametersSize) == 0;
-        for (const CompiledOp* const last = op + op->aux; op != last;) {
-          ++op;
-          uint32_t pushed;
-          std::memcpy(&pushed, in.data + x.stack_pointer, 4);
-          uint32_t expected = op->a | uint32_t{op->b} << 16;
-          auto first = static_cast<uint8_t>(op->c), second = static_cast<uint8_t>(op->c >> 8);
-          if (op->d == 0 || pushed != expected) [[unlikely]] {
-            CollectParameters(in, 1);
-            records_written_here = false;
-          } else if (op->aux == static_cast<uint8_t>(ValueType::Integer)) {
-            fn::CollectShortNumber<ValueType::Integer>(in, first, second);
-          } else if (op->aux == static_cast<uint8_t>(ValueType::Single)) {
-            fn::CollectShortNumber<ValueType::Single>(in, first, second);
-          } else {
-            fn::CollectShortNumber<ValueType::Double>(in, first, second);
-          }
-        }
-        fn::SaveCallerBlock(in);
-        uint16_t collected = fn::CollectedSize(in);
-        uint8_t* to = in.data + layout::kActiveParameters;
-        const uint8_t* from = in.data + layout::kCollectedParameters;
-        if (records_written_here) [[likely]] {
-          // Record by record, in the moves that wrote them: a wider read of
-          // bytes just written in parts would wait for the writes to land.
-          for (const CompiledOp* p = enter + 1; p <= op; ++p) {
-            std::memcpy(to, from, 4);
-            if (p->aux == static_cast<uint8_t>(ValueType::Integer)) {
-              std::memcpy(to + 4, from + 4, 2);
-            } else if (p->aux == static_cast<uint8_t>(ValueType::Single)) {
-              std::memcpy(to + 4, from + 4, 4);
-            } else {
-              std::memcpy(to + 4, from + 4, 8);
-            }
-            to += 4 + p->aux;
-            from += 4 + p->aux;
-          }
+        if (enter->b != 0) [[likely]] {
+          EnterWithKeptArguments(in, enter, top);
+          top -= enter->aux;
+          op += enter->aux;  // on the last parameter's record
         } else {
-          fn::CopyBlock(to, from, collected);
+          CollectParameters(in, enter->aux);
+          fn::SaveActiveBlock(in);
         }
-        fn::ActivateCopiedBlock(in, collected);
         if (HasStackRoom(in.ReadWord(layout::kStackLimit), x.stack_pointer, enter->c)) [[likely]] ZZ_NEXT();
         // Too little room to be sure of the body: the interpreter evaluates
         // it and raises "Out of memory" where it runs out. (Inside a

@@ -43,6 +43,16 @@ template <ValueType T>
   std::memcpy(p + kArgumentValue, &bits, T == ValueType::String ? 2 : static_cast<size_t>(T));
 }
 
+// The stack's part of pushing an argument of type t whose value a
+// compiled call keeps itself: the check and the words it takes, nothing
+// written (nothing reads a pending argument but the collection).
+inline void ReserveArgument(Interpreter& in, ValueType t) {
+  if (!HasStackRoom(in.ReadWord(layout::kStackLimit), in.exec.stack_pointer, 4)) [[unlikely]] {
+    CheckStackRoom(in, 4);
+  }
+  in.exec.stack_pointer = static_cast<uint16_t>(in.exec.stack_pointer - 2 * ArgumentWords(t));
+}
+
 inline void PushArgument(Interpreter& in, ValueType t, uint64_t bits, uint16_t name_at) {
   switch (t) {
     case ValueType::Integer: PushArgument<ValueType::Integer>(in, bits, name_at); break;
@@ -55,27 +65,6 @@ inline void PushArgument(Interpreter& in, ValueType t, uint64_t bits, uint16_t n
 // The collected block's bytes in use (a poked size reads as at most full).
 inline uint16_t CollectedSize(const Interpreter& in) {
   return std::min<uint16_t>(in.ReadWord(layout::kCollectedParametersSize), layout::kParameterBlockSize);
-}
-
-// Moves the top pending argument, a number of type T whose parameter has
-// a name of one or two characters, into the collected block as a record
-// of that name (`first`, `second`): what popping it and storing it into a
-// fresh parameter record does. "Illegal function call" when the block
-// would reach its size.
-template <ValueType T>
-inline void CollectShortNumber(Interpreter& in, uint8_t first, uint8_t second) {
-  constexpr auto kValueSize = static_cast<uint16_t>(T);
-  constexpr auto kSize = static_cast<uint16_t>(vars::kRecordFurther + kValueSize);
-  uint16_t used = CollectedSize(in);
-  // Popped first: an error leaves the stack as the pop left it.
-  uint16_t sp = in.exec.stack_pointer;
-  in.exec.stack_pointer = static_cast<uint16_t>(sp + 2 * ArgumentWords(T));
-  if (used + kSize >= layout::kParameterBlockSize) Fail(ErrorCode::IllegalFunctionCall);
-  uint8_t* r = in.data + layout::kCollectedParameters + used;
-  uint32_t header = static_cast<uint32_t>(T) | uint32_t{first} << 8 | uint32_t{second} << 16;  // count 0
-  std::memcpy(r + vars::kRecordType, &header, 4);
-  std::memcpy(r + vars::kRecordFurther, in.data + sp + kArgumentValue, kValueSize);
-  in.WriteWord(layout::kCollectedParametersSize, static_cast<uint16_t>(used + kSize));
 }
 
 // A copy of n bytes (at most a block's size) between blocks that do not

@@ -210,6 +210,28 @@ TEST_P(CompiledStatementTest, MatchesTheInterpreter) {
 INSTANTIATE_TEST_SUITE_P(Programs, CompiledStatementTest, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
+// Calls nested in bodies and in arguments, recursing through GOSUB until
+// the stack runs out: across the stack sizes the last statement fails at
+// a different one of its pushes, and the memory left must be the
+// interpreter's. An active block poked to hold bytes at the top level makes
+// every call save (and restore) a big block.
+TEST(CompiledStatementTest, CallsRunningOutOfStack) {
+  const std::string program =
+      "10 DEF FNF(X)=FNG(X)+1:DEF FNG(X%)=X%*2:DEF FNH#(A,B#)=FNF(A)-FNG(B#)\n"
+      "20 N=N+1:A=FNF(N)+FNH#(N,FNG(N)):GOSUB 20\n";
+  for (int active : {0, 60}) {
+    for (int size = 300; size <= 360; size += 2) {
+      std::string text = "5 POKE 1289," + std::to_string(active) + "\n" + program + "CLEAR ,," +
+                         std::to_string(size) + "\nRUN\nPRINT N;A\n";
+      Twin compiled(true), interpreted(false);
+      compiled.Type(text);
+      interpreted.Type(text);
+      ExpectSameState(compiled, interpreted, "stack of " + std::to_string(size) + ", block of " +
+                                                 std::to_string(active));
+    }
+  }
+}
+
 // The twin that compiles must really have run compiled statements: its
 // tables hold compiled entries once a loop has run.
 TEST(CompiledStatementTest, LoopsRunCompiled) {
