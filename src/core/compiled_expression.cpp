@@ -116,7 +116,8 @@ enum Code : uint8_t {
                 // pushes and checks happen where the interpreter's do
   kFnArg,       // pop the argument, converted to type aux, onto the emulated
                 // stack with its parameter's name at a; b 1: the stack only
-                // lowered, the argument staying on the value stack
+                // lowered by the c bytes it takes, the argument staying on
+                // the value stack
                 // (Also the parameters' records after a kFnEnter of kept
                 // arguments, never run: type aux, first and second
                 // character c.)
@@ -998,6 +999,7 @@ class Compiler {
         auto parameter_type = static_cast<ValueType>(name.type);
         if (!Expression(0, k) || IsString(k) != (parameter_type == ValueType::String)) return false;
         if (!Emit(kFnArg, kept ? 0 : 1, 0, name.type, name_at, kept)) return false;
+        code_.back().c = static_cast<uint16_t>(2 * fn::ArgumentWords(parameter_type));
         // The pushed arguments lie below the evaluation of the next ones.
         int words = (parameter_type == ValueType::String ? 1 : name.type / 2) + 2;
         Words(words);
@@ -1914,7 +1916,7 @@ void Execute(Interpreter& in, const CompiledOp* op, Value& result) {
       op_kFnArg:
         ForceSlot(in, top, static_cast<ValueType>(op->aux));
         if (op->b != 0) [[likely]] {
-          fn::ReserveArgument(in, top->type);
+          fn::ReserveArgument(in, op->c);
           ZZ_NEXT();
         }
         fn::PushArgument(in, top->type, top->bits, op->a);

@@ -43,14 +43,14 @@ template <ValueType T>
   std::memcpy(p + kArgumentValue, &bits, T == ValueType::String ? 2 : static_cast<size_t>(T));
 }
 
-// The stack's part of pushing an argument of type t whose value a
-// compiled call keeps itself: the check and the words it takes, nothing
-// written (nothing reads a pending argument but the collection).
-inline void ReserveArgument(Interpreter& in, ValueType t) {
+// The stack's part of pushing an argument whose value a compiled call
+// keeps itself: the check and the bytes it takes (2 * ArgumentWords),
+// nothing written (nothing reads a pending argument but the collection).
+inline void ReserveArgument(Interpreter& in, uint16_t bytes) {
   if (!HasStackRoom(in.ReadWord(layout::kStackLimit), in.exec.stack_pointer, 4)) [[unlikely]] {
     CheckStackRoom(in, 4);
   }
-  in.exec.stack_pointer = static_cast<uint16_t>(in.exec.stack_pointer - 2 * ArgumentWords(t));
+  in.exec.stack_pointer = static_cast<uint16_t>(in.exec.stack_pointer - bytes);
 }
 
 inline void PushArgument(Interpreter& in, ValueType t, uint64_t bits, uint16_t name_at) {
