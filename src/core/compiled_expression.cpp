@@ -1301,13 +1301,31 @@ void EnterWithKeptArguments(Interpreter& in, const CompiledOp* enter, const Slot
     fn::SaveCallerBlock(in);
     uint8_t* collected = in.data + layout::kCollectedParameters;
     uint8_t* activated = in.data + layout::kActiveParameters;
-    for (int i = 0; i < count; ++i) {
-      const CompiledOp& p = enter[1 + i];
-      WriteParameterRecord(collected, p, top[-i]);
-      WriteParameterRecord(activated, p, top[-i]);
-      collected += 4 + p.aux;
-      activated += 4 + p.aux;
-    }
+    const CompiledOp* p = enter + 1;
+    const CompiledOp* const end = p + count;  // kept arguments are never none
+    const Slot* s = top;
+    do {
+      uint32_t header = p->aux | uint32_t{p->c} << 8;  // type, first, second, no further characters
+      std::memcpy(collected, &header, 4);
+      std::memcpy(activated, &header, 4);
+      switch (static_cast<ValueType>(p->aux)) {
+        case ValueType::Integer:
+          std::memcpy(collected + 4, &s->bits, 2);
+          std::memcpy(activated + 4, &s->bits, 2);
+          break;
+        case ValueType::Single:
+          std::memcpy(collected + 4, &s->bits, 4);
+          std::memcpy(activated + 4, &s->bits, 4);
+          break;
+        default:
+          std::memcpy(collected + 4, &s->bits, 8);
+          std::memcpy(activated + 4, &s->bits, 8);
+          break;
+      }
+      collected += 4 + p->aux;
+      activated += 4 + p->aux;
+      --s;
+    } while (++p != end);
     fn::ActivateCopiedBlock(in, enter->d);
     return;
   }
