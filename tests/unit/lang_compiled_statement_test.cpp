@@ -210,6 +210,16 @@ TEST_P(CompiledStatementTest, MatchesTheInterpreter) {
 INSTANTIATE_TEST_SUITE_P(Programs, CompiledStatementTest, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
+// The twin that compiles must really have run compiled statements: its
+// tables hold compiled entries once a loop has run.
+TEST(CompiledStatementTest, LoopsRunCompiled) {
+  Twin compiled(true);
+  compiled.Type("10 FOR I=1 TO 100:A=A+I:NEXT\nRUN\n");
+  size_t entries = 0;
+  for (const core::CompiledEntry& e : compiled.in.eval.compiled.statements) entries += e.state == 2;
+  EXPECT_GE(entries, 2u);
+}
+
 // Calls nested in bodies and in arguments, recursing through GOSUB until
 // the stack runs out: across the stack sizes the last statement fails at
 // a different one of its pushes, and the memory left must be the
@@ -230,16 +240,6 @@ TEST(CompiledStatementTest, CallsRunningOutOfStack) {
                                                  std::to_string(active));
     }
   }
-}
-
-// The twin that compiles must really have run compiled statements: its
-// tables hold compiled entries once a loop has run.
-TEST(CompiledStatementTest, LoopsRunCompiled) {
-  Twin compiled(true);
-  compiled.Type("10 FOR I=1 TO 100:A=A+I:NEXT\nRUN\n");
-  size_t entries = 0;
-  for (const core::CompiledEntry& e : compiled.in.eval.compiled.statements) entries += e.state == 2;
-  EXPECT_GE(entries, 2u);
 }
 
 }  // namespace
