@@ -1287,18 +1287,18 @@ inline void WriteParameterRecord(uint8_t* r, const CompiledOp& p, const Slot& s)
 // kFnEnter for arguments kept on the value stack (numbers with short
 // names, the last one on top): their records collected, the caller's block
 // saved and the collected one made active, as the interpreter does it.
-void EnterWithKeptArguments(Interpreter& in, const CompiledOp* enter, const Slot* top) {
+[[gnu::always_inline]] inline void EnterWithKeptArguments(Interpreter& in, const CompiledOp* enter, const Slot* top) {
   ExecState& x = in.exec;
   int count = enter->aux;
   // A number's pending argument takes as many bytes as its record.
   auto popped = static_cast<uint16_t>(x.stack_pointer + enter->d);
-  uint16_t active = std::min<uint16_t>(in.ReadWord(layout::kActiveParametersSize), layout::kParameterBlockSize);
+  uint16_t active = fn::ActiveSize(in);
   if (in.ReadWord(layout::kCollectedParametersSize) == 0 &&
-      HasStackRoom(in.ReadWord(layout::kStackLimit), popped, static_cast<uint16_t>(2 + (active + 1) / 2))) [[likely]] {
+      HasStackRoom(in.ReadWord(layout::kStackLimit), popped, fn::SavedBlockWords(active))) [[likely]] {
     // Nothing can fail before the body: each record straight into both
     // blocks, once the caller's block is saved.
     x.stack_pointer = popped;
-    fn::SaveCallerBlock(in);
+    fn::PushSavedBlock(in, active);
     uint8_t* collected = in.data + layout::kCollectedParameters;
     uint8_t* activated = in.data + layout::kActiveParameters;
     const CompiledOp* p = enter + 1;

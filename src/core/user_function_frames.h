@@ -81,14 +81,13 @@ inline void CopyBlock(uint8_t* to, const uint8_t* from, uint16_t n) {
   }
 }
 
-// Saves the active block on the stack, the first half of entering a body.
-[[gnu::always_inline]] inline void SaveCallerBlock(Interpreter& in) {
-  uint16_t size = std::min<uint16_t>(in.ReadWord(layout::kActiveParametersSize), layout::kParameterBlockSize);
-  uint16_t words = static_cast<uint16_t>(2 + (size + 1) / 2);
-  if (!HasStackRoom(in.ReadWord(layout::kStackLimit), in.exec.stack_pointer, words)) [[unlikely]] {
-    CheckStackRoom(in, words);
-  }
-  uint16_t frame = static_cast<uint16_t>(in.exec.stack_pointer - 2 * words);
+// The words the saved copy of an active block of `size` bytes takes.
+inline uint16_t SavedBlockWords(uint16_t size) { return static_cast<uint16_t>(2 + (size + 1) / 2); }
+
+// Pushes the saved copy of the active block (of `size` bytes, at most a
+// block's) once the room for it has been checked.
+[[gnu::always_inline]] inline void PushSavedBlock(Interpreter& in, uint16_t size) {
+  uint16_t frame = static_cast<uint16_t>(in.exec.stack_pointer - 2 * SavedBlockWords(size));
   in.exec.stack_pointer = frame;
   in.WriteWord(static_cast<uint16_t>(frame + vars::kSavedBlockLink), in.eval.saved_parameters);
   in.WriteWord(static_cast<uint16_t>(frame + vars::kSavedBlockSize), size);
@@ -97,6 +96,21 @@ inline void CopyBlock(uint8_t* to, const uint8_t* from, uint16_t n) {
               size);
   }
   in.eval.saved_parameters = frame;
+}
+
+// The active block's size (a poked size reads as at most full).
+inline uint16_t ActiveSize(const Interpreter& in) {
+  return std::min<uint16_t>(in.ReadWord(layout::kActiveParametersSize), layout::kParameterBlockSize);
+}
+
+// Saves the active block on the stack, the first half of entering a body.
+[[gnu::always_inline]] inline void SaveCallerBlock(Interpreter& in) {
+  uint16_t size = ActiveSize(in);
+  uint16_t words = SavedBlockWords(size);
+  if (!HasStackRoom(in.ReadWord(layout::kStackLimit), in.exec.stack_pointer, words)) [[unlikely]] {
+    CheckStackRoom(in, words);
+  }
+  PushSavedBlock(in, size);
 }
 
 // The second half: the collected block, whose bytes the caller has copied
@@ -127,7 +141,7 @@ inline void CopyBlock(uint8_t* to, const uint8_t* from, uint16_t n) {
   }
   in.WriteWord(layout::kActiveParametersSize, size);
   in.eval.saved_parameters = in.ReadWord(static_cast<uint16_t>(frame + vars::kSavedBlockLink));
-  in.exec.stack_pointer = static_cast<uint16_t>(frame + 2 * (2 + (size + 1) / 2));
+  in.exec.stack_pointer = static_cast<uint16_t>(frame + 2 * SavedBlockWords(size));
   --in.eval.function_depth;
 }
 
