@@ -48,7 +48,8 @@ struct Twin : zz::fuzz::CompilingTwin {
     } catch (const zz::BasicError& e) {
       return "error " + std::to_string(e.code());
     } catch (const zz::ExitInterpreter&) {
-      return "exit";  // a key read past the end of the typed input
+      // A function waiting for a key once the input has run out (INPUT$).
+      return "exit";
     }
   }
 };
