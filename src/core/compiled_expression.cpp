@@ -15,6 +15,7 @@
 #include "core/program_store.h"
 #include "core/run_control.h"
 #include "core/text_scan.h"
+#include "core/user_function_frames.h"
 #include "core/user_functions.h"
 #include "numeric/math_functions.h"
 #include "numeric/number_ops.h"
@@ -108,13 +109,20 @@ enum Code : uint8_t {
   kMath,             // kCall of SQR, SIN, COS, TAN, ATN, EXP or LOG (the
                      // MathFunction aux) without the evaluator's register
   // A user function's call: kFnBegin, its arguments, each followed by
-  // kFnArg, then kFnEnter, the body's operations, kFnLeave.
+  // kFnArg, then kFnEnter and its parameters' records, the body's
+  // operations, kFnLeave.
   kFnBegin,     // lower the emulated stack by the a words the interpreter's
                 // evaluation has reserved here, so that the call's own
                 // pushes and checks happen where the interpreter's do
   kFnArg,       // pop the argument, converted to type aux, onto the emulated
-                // stack with its parameter's name at a
-  kFnEnter,     // collect aux arguments, make them the active block; the
+                // stack with its parameter's name at a; b 1: the stack only
+                // lowered by the c bytes it takes, the argument staying on
+                // the value stack
+                // (Also the parameters' records after a kFnEnter of kept
+                // arguments, never run: type aux, first and second
+                // character c.)
+  kFnEnter,     // collect aux arguments (b 1: from the value stack, making
+                // a block of d bytes), make them the active block; the
                 // body (its "=" at a) needs c stack words, else the
                 // interpreter evaluates it and the ops up to kFnLeave are skipped
   kFnLeave,     // the body's value to the function's type aux, the caller's
@@ -924,6 +932,22 @@ class Compiler {
     return vars::PeekSimple(in_, name);
   }
 
+  // Whether the parameter list at q (its "(", if any) has only numbers
+  // with names of one or two characters.
+  bool KeepsArguments(uint16_t q) const {
+    if (d_[q] != '(') return false;
+    for (;;) {
+      vars::StoredName name;
+      q = SkipBlanks(static_cast<uint16_t>(q + 1));
+      if (!vars::PeekName(in_, q, name, q) || name.count != 0 ||
+          static_cast<ValueType>(name.type) == ValueType::String) {
+        return false;
+      }
+      if (d_[q] == ')') return true;
+      if (d_[q] != ',') return false;
+    }
+  }
+
   // FN name [(arguments)], on the FN token. Compiled only where the call
   // changes no table: the function and every parameter's variable exist
   // (the interpreter looks each parameter up for its type, creating it if
@@ -958,6 +982,9 @@ class Compiler {
     vars::StoredName names[kMaxParameters];
     int count = 0;
     q = SkipBlanks(q);
+    // When every parameter is a number with a short name, the arguments
+    // stay on the value stack for kFnEnter to write their records from.
+    bool kept = KeepsArguments(q);
     if (d_[q] == '(') {
       if (Peek() != '(') return false;
       int pushed = 0;
@@ -971,7 +998,8 @@ class Compiler {
         Kind k;
         auto parameter_type = static_cast<ValueType>(name.type);
         if (!Expression(0, k) || IsString(k) != (parameter_type == ValueType::String)) return false;
-        if (!Emit(kFnArg, 1, 0, name.type, name_at)) return false;
+        if (!Emit(kFnArg, kept ? 0 : 1, 0, name.type, name_at, kept)) return false;
+        code_.back().c = static_cast<uint16_t>(2 * fn::ArgumentWords(parameter_type));
         // The pushed arguments lie below the evaluation of the next ones.
         int words = (parameter_type == ValueType::String ? 1 : name.type / 2) + 2;
         Words(words);
@@ -999,7 +1027,15 @@ class Compiler {
       used = static_cast<uint16_t>(used + size);
     }
     size_t enter = code_.size();
-    if (!Emit(kFnEnter, 0, 0, static_cast<uint8_t>(count), q)) return false;
+    if (!Emit(kFnEnter, kept ? count : 0, 0, static_cast<uint8_t>(count), q, kept)) return false;
+    code_.back().d = used;  // the block's size
+    // Kept arguments: each parameter's record, in the order they are
+    // collected.
+    for (int i = kept ? count - 1 : -1; i >= 0; --i) {
+      const vars::StoredName& name = names[i];
+      if (!Emit(kFnArg, 0, 0, name.type)) return false;
+      code_.back().c = static_cast<uint16_t>(name.first | name.second << 8);
+    }
     // The body, evaluated below the saved block: its own stack words are
     // checked when it runs.
     uint16_t call_end = p_;
@@ -1235,6 +1271,77 @@ inline bool Holds(const Slot& top, int16_t b, uint8_t mask) {
 }
 
 bool SlotIsZero(const Slot& s) { return s.IsInt() ? static_cast<uint16_t>(s.bits) == 0 : NumberOf(s).IsZero(); }
+
+// The record of a parameter (a record op after kFnEnter) for the value
+// of s, written at r.
+inline void WriteParameterRecord(uint8_t* r, const CompiledOp& p, const Slot& s) {
+  uint32_t header = p.aux | uint32_t{p.c} << 8;  // type, first, second, no further characters
+  std::memcpy(r + vars::kRecordType, &header, 4);
+  switch (static_cast<ValueType>(p.aux)) {
+    case ValueType::Integer: std::memcpy(r + vars::kRecordFurther, &s.bits, 2); break;
+    case ValueType::Single: std::memcpy(r + vars::kRecordFurther, &s.bits, 4); break;
+    default: std::memcpy(r + vars::kRecordFurther, &s.bits, 8); break;
+  }
+}
+
+// kFnEnter for arguments kept on the value stack (numbers with short
+// names, the last one on top): their records collected, the caller's block
+// saved and the collected one made active, as the interpreter does it.
+[[gnu::always_inline]] inline void EnterWithKeptArguments(Interpreter& in, const CompiledOp* enter, const Slot* top) {
+  ExecState& x = in.exec;
+  int count = enter->aux;
+  // A number's pending argument takes as many bytes as its record.
+  auto popped = static_cast<uint16_t>(x.stack_pointer + enter->d);
+  uint16_t active = fn::ActiveSize(in);
+  if (in.ReadWord(layout::kCollectedParametersSize) == 0 &&
+      HasStackRoom(in.ReadWord(layout::kStackLimit), popped, fn::SavedBlockWords(active))) [[likely]] {
+    // Nothing can fail before the body: each record straight into both
+    // blocks, once the caller's block is saved.
+    x.stack_pointer = popped;
+    fn::PushSavedBlock(in, active);
+    uint8_t* collected = in.data + layout::kCollectedParameters;
+    uint8_t* activated = in.data + layout::kActiveParameters;
+    const CompiledOp* p = enter + 1;
+    const CompiledOp* const end = p + count;  // kept arguments are never none
+    const Slot* s = top;
+    do {
+      uint32_t header = p->aux | uint32_t{p->c} << 8;  // type, first, second, no further characters
+      std::memcpy(collected, &header, 4);
+      std::memcpy(activated, &header, 4);
+      switch (static_cast<ValueType>(p->aux)) {
+        case ValueType::Integer:
+          std::memcpy(collected + 4, &s->bits, 2);
+          std::memcpy(activated + 4, &s->bits, 2);
+          break;
+        case ValueType::Single:
+          std::memcpy(collected + 4, &s->bits, 4);
+          std::memcpy(activated + 4, &s->bits, 4);
+          break;
+        default:
+          std::memcpy(collected + 4, &s->bits, 8);
+          std::memcpy(activated + 4, &s->bits, 8);
+          break;
+      }
+      collected += 4 + p->aux;
+      activated += 4 + p->aux;
+      --s;
+    } while (++p != end);
+    fn::ActivateCopiedBlock(in, enter->d);
+    return;
+  }
+  // The block fills, or the stack runs out: one record at a time, with the
+  // interpreter's checks in its order.
+  for (int i = 0; i < count; ++i) {
+    const CompiledOp& p = enter[1 + i];
+    uint16_t used = fn::CollectedSize(in);
+    uint16_t size = static_cast<uint16_t>(4 + p.aux);
+    x.stack_pointer = static_cast<uint16_t>(x.stack_pointer + 2 * fn::ArgumentWords(static_cast<ValueType>(p.aux)));
+    if (used + size >= layout::kParameterBlockSize) Fail(ErrorCode::IllegalFunctionCall);
+    WriteParameterRecord(in.data + layout::kCollectedParameters + used, p, top[-i]);
+    in.WriteWord(layout::kCollectedParametersSize, static_cast<uint16_t>(used + size));
+  }
+  fn::SaveActiveBlock(in);
+}
 
 // Runs an expression's list (to its kReturn, leaving the value in
 // `result`) or a statement's (and the statements after it, as long as they
@@ -1826,17 +1933,28 @@ void Execute(Interpreter& in, const CompiledOp* op, Value& result) {
       }
       op_kFnArg:
         ForceSlot(in, top, static_cast<ValueType>(op->aux));
-        PushFunctionArgument(in, ValueOf(*top), op->a);
+        if (op->b != 0) [[likely]] {
+          fn::ReserveArgument(in, op->c);
+          ZZ_NEXT();
+        }
+        fn::PushArgument(in, top->type, top->bits, op->a);
         --top;
         ZZ_NEXT();
       op_kFnEnter: {
-        CollectParameters(in, op->aux);
-        BeginFunctionBody(in);
-        if (HasStackRoom(in.ReadWord(layout::kStackLimit), x.stack_pointer, op->c)) [[likely]] ZZ_NEXT();
+        const CompiledOp* const enter = op;
+        if (enter->b != 0) [[likely]] {
+          EnterWithKeptArguments(in, enter, top);
+          top -= enter->aux;
+          op += enter->aux;  // on the last parameter's record
+        } else {
+          CollectParameters(in, enter->aux);
+          fn::SaveActiveBlock(in);
+        }
+        if (HasStackRoom(in.ReadWord(layout::kStackLimit), x.stack_pointer, enter->c)) [[likely]] ZZ_NEXT();
         // Too little room to be sure of the body: the interpreter evaluates
         // it and raises "Out of memory" where it runs out. (Inside a
         // function nothing compiles, so the ops stay where they are.)
-        x.text_pointer = op->a;
+        x.text_pointer = enter->a;
         in.NextChar();
         Value v = EvaluateExpression(in);
         if (!Interpreter::IsEndOfStatement(in.CurrentChar())) Fail(ErrorCode::SyntaxError);
@@ -1854,6 +1972,16 @@ void Execute(Interpreter& in, const CompiledOp* op, Value& result) {
         goto* kLabels[op->code];
       }
       op_kFnLeave: {
+        if (top->type != ValueType::String) [[likely]] {
+          // A number needs no copy out of the block that goes.
+          fn::RestoreActiveBlock(in);
+          Slot r = *top;
+          --top;
+          x.stack_pointer = static_cast<uint16_t>(x.stack_pointer + 2 * static_cast<uint16_t>(top->bits));
+          *top = r;
+          ForceSlot(in, top, static_cast<ValueType>(op->aux));
+          ZZ_NEXT();
+        }
         Value v = ValueOf(*top);
         EndFunctionBody(in, v);
         --top;

@@ -9,6 +9,7 @@
 #include "core/interpreter.h"
 #include "core/machine_access.h"
 #include "core/text_scan.h"
+#include "core/user_function_frames.h"
 #include "vars/string_space.h"
 #include "vars/variable_records.h"
 #include "vars/variables.h"
@@ -21,74 +22,28 @@ uint16_t RawPosition(const Interpreter& in) {
   return in.OnConstant() ? in.exec.constant.position : in.exec.text_pointer;
 }
 
-// Words a pending argument takes on the stack: its value, its type and the
-// position of its parameter's name in the definition.
-uint16_t ArgumentWords(ValueType t) {
-  return static_cast<uint16_t>((t == ValueType::String ? 1 : static_cast<uint8_t>(t) / 2) + 2);
-}
-
 void PushArgument(Interpreter& in, const Value& v, uint16_t name_at) {
-  CheckStackRoom(in, 4);
-  uint16_t words = ArgumentWords(v.type());
-  in.exec.stack_pointer = static_cast<uint16_t>(in.exec.stack_pointer - 2 * words);
-  uint16_t sp = in.exec.stack_pointer;
-  in.WriteWord(sp, name_at);
-  in.WriteWord(static_cast<uint16_t>(sp + 2), static_cast<uint16_t>(v.type()));
-  uint16_t value_at = static_cast<uint16_t>(sp + 4);
-  if (v.IsString()) {
-    in.WriteWord(value_at, v.descriptor);
-  } else {
-    num::StoreImage(v.number, in.data + value_at);
+  uint64_t bits = v.descriptor;
+  if (!v.IsString()) {
+    const num::Number& n = v.number;
+    bits = n.IsInteger() ? static_cast<uint16_t>(n.i) : n.IsSingle() ? n.s.bits : n.d.bits;
   }
+  fn::PushArgument(in, v.type(), bits, name_at);
 }
 
 // Pops the top pending argument; returns the position of its name.
 uint16_t PopArgument(Interpreter& in, Value& v) {
   uint16_t sp = in.exec.stack_pointer;
-  uint16_t name_at = in.ReadWord(sp);
-  auto type = static_cast<ValueType>(in.ReadWord(static_cast<uint16_t>(sp + 2)));
-  uint16_t value_at = static_cast<uint16_t>(sp + 4);
+  uint16_t name_at = in.ReadWord(static_cast<uint16_t>(sp + fn::kArgumentName));
+  auto type = static_cast<ValueType>(in.ReadWord(static_cast<uint16_t>(sp + fn::kArgumentType)));
+  uint16_t value_at = static_cast<uint16_t>(sp + fn::kArgumentValue);
   if (type == ValueType::String) {
     v = Value::OfString(in.ReadWord(value_at));
   } else {
     v = Value::Of(num::LoadImage(type, in.data + value_at));
   }
-  in.exec.stack_pointer = static_cast<uint16_t>(sp + 2 * ArgumentWords(type));
+  in.exec.stack_pointer = static_cast<uint16_t>(sp + 2 * fn::ArgumentWords(type));
   return name_at;
-}
-
-void SaveActiveBlock(Interpreter& in) {
-  namespace layout = core::layout;
-  uint16_t size = std::min<uint16_t>(in.ReadWord(layout::kActiveParametersSize), layout::kParameterBlockSize);
-  uint16_t words = static_cast<uint16_t>(2 + (size + 1) / 2);
-  CheckStackRoom(in, words);
-  in.exec.stack_pointer = static_cast<uint16_t>(in.exec.stack_pointer - 2 * words);
-  uint16_t frame = in.exec.stack_pointer;
-  in.WriteWord(static_cast<uint16_t>(frame + vars::kSavedBlockLink), in.eval.saved_parameters);
-  in.WriteWord(static_cast<uint16_t>(frame + vars::kSavedBlockSize), size);
-  std::memmove(in.data + static_cast<uint16_t>(frame + vars::kSavedBlockBytes), in.data + layout::kActiveParameters,
-               size);
-  in.eval.saved_parameters = frame;
-  // The collected block becomes the active one.
-  uint16_t collected =
-      std::min<uint16_t>(in.ReadWord(layout::kCollectedParametersSize), layout::kParameterBlockSize);
-  std::memmove(in.data + layout::kActiveParameters, in.data + layout::kCollectedParameters, collected);
-  in.WriteWord(layout::kActiveParametersSize, collected);
-  in.WriteWord(layout::kCollectedParametersSize, 0);
-  ++in.eval.function_depth;
-}
-
-void RestoreActiveBlock(Interpreter& in) {
-  namespace layout = core::layout;
-  uint16_t frame = in.eval.saved_parameters;
-  uint16_t size =
-      std::min<uint16_t>(in.ReadWord(static_cast<uint16_t>(frame + vars::kSavedBlockSize)), layout::kParameterBlockSize);
-  std::memmove(in.data + layout::kActiveParameters, in.data + static_cast<uint16_t>(frame + vars::kSavedBlockBytes),
-               size);
-  in.WriteWord(layout::kActiveParametersSize, size);
-  in.eval.saved_parameters = in.ReadWord(static_cast<uint16_t>(frame + vars::kSavedBlockLink));
-  in.exec.stack_pointer = static_cast<uint16_t>(frame + 2 * (2 + (size + 1) / 2));
-  --in.eval.function_depth;
 }
 
 }  // namespace
@@ -105,14 +60,14 @@ void CollectParameters(Interpreter& in, uint16_t arguments) {
   }
 }
 
-void BeginFunctionBody(Interpreter& in) { SaveActiveBlock(in); }
+void BeginFunctionBody(Interpreter& in) { fn::SaveActiveBlock(in); }
 
 void EndFunctionBody(Interpreter& in, Value& result) {
   if (result.IsString() && !vars::IsTempDescriptor(result.descriptor)) {
     // The parameter block holding the string is about to go.
     result = Value::OfString(vars::CopyToStringSpace(in, result.descriptor));
   }
-  RestoreActiveBlock(in);
+  fn::RestoreActiveBlock(in);
 }
 
 void StatementDef(Interpreter& in) {
@@ -179,7 +134,7 @@ Value CallUserFunction(Interpreter& in) {
     in.NextChar();
   }
   if (in.CurrentChar() != token::kEqual) Fail(ErrorCode::SyntaxError);
-  SaveActiveBlock(in);
+  fn::SaveActiveBlock(in);
   in.NextChar();
   Value result = EvaluateExpression(in);
   if (!Interpreter::IsEndOfStatement(in.CurrentChar())) Fail(ErrorCode::SyntaxError);

@@ -170,6 +170,29 @@ const Case kCases[] = {
                              "50 IF N<400 THEN GOSUB 20\nRUN\nPRINT N;A;B;K\nCLEAR ,,400\nRUN\nPRINT N;A;B;K\n"},
     {"fn_while_calls", "10 DEFINT A-Z:DEF FNH(X)=(X*31+7) MOD 1009:DEF FNM(X,Y)=-(X>Y)*X-(X<=Y)*Y\n"
                        "20 WHILE J<50:J=J+1:C=(C+FNM(FNH(J),FNH(J+1))) MOD 30011:WEND:PRINT C\nRUN\n"},
+    // Parameters of every type, long names beside short ones, arguments
+    // converted on the way in and results on the way out.
+    {"fn_parameter_kinds", "10 DEF FNK#(LONGNAME,B%,C!,D#,E$,F)=LONGNAME+B%*C!-D#/3+LEN(E$)+F:DEF FNL%(XY,Z#)=XY+Z#\n"
+                           "20 FOR I=1 TO 5:PRINT FNK#(I/3,I+.6,I*I,I/7,STR$(I),-I);FNL%(I*1.25,I/4#);:NEXT\nRUN\n"},
+    // A body calling functions while its own block is active: saved blocks
+    // of odd and even sizes (a string parameter's record has 7 bytes).
+    {"fn_saved_blocks", "10 DEF FNB(N)=N+1:DEF FNR(A$,N%)=FNB(N%)*LEN(A$):DEF FNQ(A$,N)=FNR(A$+\"X\",N)+FNB(N)\n"
+                        "20 DEF FNT#(D#,E#)=FNQ(STR$(D#),E#)/D#:FOR I=1 TO 6:PRINT FNQ(\"AB\",I);FNT#(I,I+1);:NEXT\nRUN\n"},
+    // Errors at each step of a call, trapped, and the calls after them.
+    {"fn_call_errors", "10 ON ERROR GOTO 90:DEF FNI(A%)=A%+1:DEF FNJ%(X,Y)=X*Y:DEF FNZ(X,Y)=Y/X\n"
+                       "20 FOR I=1 TO 4:PRINT FNI(10000*I);FNJ%(I*100,I*90);FNZ(I-2,FNI(40000));FNZ(2,1/0):NEXT:END\n"
+                       "90 PRINT \"E\";ERR;ERL;:RESUME NEXT\nRUN\n"},
+    // Calls that would fill the parameter block, and calls that find
+    // records already collected (the size poked, which leaves them to the
+    // interpreter): the block fills sooner, and the body searches the
+    // records before the call's own.
+    {"fn_block_filled", "10 ON ERROR GOTO 90:DEF FNF(A#,B#,C#,D#,E#,F#,G#,H#,I#)=1:DEF FNH(X%)=X%*2:DEF FNK(X%,Y)=X%-Y\n"
+                        "20 DEF FNG(A#,B#,C#,D#,E#,F#,G#,H#)=A#+H#:POKE 1291,2:POKE 1292,ASC(\"Y\"):POKE 1295,7\n"
+                        "30 FOR R=1 TO 9:POKE 1391,R*12:PRINT FNH(R);FNK(R,1);FNG(1,2,3,4,5,6,7,R);:PRINT FNF(1,2,3,4,5,6,7,8,9):NEXT\n"
+                        "40 PRINT FNH(5);FNG(1,2,3,4,5,6,7,8):END\n90 PRINT \"E\";ERR;ERL;:RESUME NEXT\nRUN\n"},
+    // A parameter's type changing between calls.
+    {"fn_parameter_retyped", "10 DEF FNA(X)=X*2.5:DEF FNB(Y,Z)=Y-Z\n20 FOR I=1 TO 6:IF I=3 THEN DEFINT X-Y\n"
+                             "30 IF I=5 THEN DEFDBL X-Z\n40 PRINT FNA(I+.5);FNB(I/3,1/3);:NEXT\nRUN\n"},
     {"sieve", "10 DEFINT A-Z:SIZE=200:DIM FLAGS(200)\n20 FOR ITER=1 TO 3:COUNT=0\n30 FOR I=0 TO SIZE:FLAGS(I)=1:NEXT I\n"
               "40 FOR I=0 TO SIZE\n50 IF FLAGS(I)=0 THEN 100\n60 PRIME=I+I+3:K=I+PRIME\n70 IF K>SIZE THEN 90\n"
               "80 FLAGS(K)=0:K=K+PRIME:GOTO 70\n90 COUNT=COUNT+1\n100 NEXT I\n110 NEXT ITER:PRINT COUNT\nRUN\n"},
@@ -195,6 +218,28 @@ TEST(CompiledStatementTest, LoopsRunCompiled) {
   size_t entries = 0;
   for (const core::CompiledEntry& e : compiled.in.eval.compiled.statements) entries += e.state == 2;
   EXPECT_GE(entries, 2u);
+}
+
+// Calls nested in bodies and in arguments, recursing through GOSUB until
+// the stack runs out: across the stack sizes the last statement fails at
+// a different one of its pushes, and the memory left must be the
+// interpreter's. An active block poked to hold bytes at the top level makes
+// every call save (and restore) a big block.
+TEST(CompiledStatementTest, CallsRunningOutOfStack) {
+  const std::string program =
+      "10 DEF FNF(X)=FNG(X)+1:DEF FNG(X%)=X%*2:DEF FNH#(A,B#)=FNF(A)-FNG(B#)\n"
+      "20 N=N+1:A=FNF(N)+FNH#(N,FNG(N)):GOSUB 20\n";
+  for (int active : {0, 60}) {
+    for (int size = 300; size <= 360; size += 2) {
+      std::string text = "5 POKE 1289," + std::to_string(active) + "\n" + program + "CLEAR ,," +
+                         std::to_string(size) + "\nRUN\nPRINT N;A\n";
+      Twin compiled(true), interpreted(false);
+      compiled.Type(text);
+      interpreted.Type(text);
+      ExpectSameState(compiled, interpreted, "stack of " + std::to_string(size) + ", block of " +
+                                                 std::to_string(active));
+    }
+  }
 }
 
 }  // namespace
