@@ -48,8 +48,6 @@ uint16_t PopArgument(Interpreter& in, Value& v) {
 
 }  // namespace
 
-void PushFunctionArgument(Interpreter& in, const Value& v, uint16_t name_at) { PushArgument(in, v, name_at); }
-
 void CollectParameters(Interpreter& in, uint16_t arguments) {
   // The last argument first, so that its temporary is the top one.
   for (; arguments > 0; --arguments) {
@@ -59,8 +57,6 @@ void CollectParameters(Interpreter& in, uint16_t arguments) {
     StoreValue(in, parameter, v);
   }
 }
-
-void BeginFunctionBody(Interpreter& in) { fn::SaveActiveBlock(in); }
 
 void EndFunctionBody(Interpreter& in, Value& result) {
   if (result.IsString() && !vars::IsTempDescriptor(result.descriptor)) {

@@ -20,14 +20,11 @@ void StatementDef(Interpreter& in);
 Value CallUserFunction(Interpreter& in);
 
 // The steps of a call, for compiled calls, which evaluate the arguments
-// and the body themselves: each argument, converted to its parameter's
-// type, is pushed with the position of the parameter's name in the
-// definition; then the pushed arguments become the collected parameter
-// block; the collected block becomes the active one for the body; and the
-// body's value is made safe from the block and the caller's block restored.
-void PushFunctionArgument(Interpreter& in, const Value& v, uint16_t name_at);
+// and the body themselves (they push the arguments and save the caller's
+// block through user_function_frames.h): the pushed arguments become the
+// collected parameter block; and, after the body, its value is made safe
+// from the block and the caller's block restored.
 void CollectParameters(Interpreter& in, uint16_t arguments);
-void BeginFunctionBody(Interpreter& in);
 void EndFunctionBody(Interpreter& in, Value& result);
 
 // Forgets every parameter block (a stack reset).
