@@ -75,8 +75,8 @@ enum Code : uint8_t {
   // operation that moves the text pointer on; from there the next
   // statement's list runs if it is compiled.
   kStmt,        // the statement loop's work at the statement start a (aux 1:
-                // a line's terminator, of the line c); b: emulated stack
-                // words it may need
+                // a line's terminator, of the line c); b: twice the emulated
+                // stack words it may need
   kEndStmt,     // on at a
   kGotoLine,    // jump through the line constant at a
   kGosub,       // GOSUB through the line constant at a
@@ -226,7 +226,7 @@ class Compiler {
     need_ = 0;
     depth_ = 0;
     if (!Statement(SkipBlanks(q)) || code_.size() - first > kMaxStatementOps) return Abandon(first);
-    code_[first].b = need_;
+    code_[first].b = static_cast<uint16_t>(2 * need_);
     e.code = static_cast<uint32_t>(first);
     e.length = static_cast<uint16_t>(code_.size() - first);
     e.stack_words = need_;
@@ -1174,6 +1174,33 @@ inline uint64_t Stamp(const Interpreter& in) {
   return (uint64_t{in.eval.compiled.epoch} << 32) | in.vars.generation;
 }
 
+// A FOR record (control_frames.h) for the loop variable at `variable` of
+// type t (Integer or Single), its limit and step as their bits, written
+// whole at f.
+inline void WriteForFrame(uint8_t* f, uint16_t variable, ValueType t, uint64_t limit, uint64_t step,
+                          uint16_t next_position, uint16_t line, uint16_t end) {
+  uint8_t sign;
+  uint16_t head[4] = {static_cast<uint16_t>(kForMarker << 8), variable, next_position, 0};
+  uint32_t body[2];
+  if (t == ValueType::Integer) {
+    auto i = static_cast<int16_t>(step);
+    sign = i == 0 ? kStepZero : i < 0 ? kStepNegative : kStepPositive;
+    body[0] = 0;
+    body[1] = static_cast<uint16_t>(step) | (static_cast<uint32_t>(static_cast<uint16_t>(limit)) << 16);
+    head[3] = static_cast<uint16_t>(sign | (kIntegerLoop << 8));
+  } else {
+    num::Single v{static_cast<uint32_t>(step)};
+    sign = v.IsZero() ? kStepZero : v.IsNegative() ? kStepNegative : kStepPositive;
+    body[0] = static_cast<uint32_t>(step);
+    body[1] = static_cast<uint32_t>(limit);
+    head[3] = static_cast<uint16_t>(sign | (kSingleLoop << 8));
+  }
+  uint16_t tail[2] = {line, end};
+  std::memcpy(f, head, 8);
+  std::memcpy(f + 8, body, 8);
+  std::memcpy(f + 16, tail, 4);
+}
+
 // A number on the stack converted to type t as FOR converts its values.
 void ForceSlot(Interpreter& in, Slot* s, ValueType t) {
   if (s->type == t) return;
@@ -1249,6 +1276,9 @@ void Execute(Interpreter& in, const CompiledOp* op, Value& result) {
   const CompiledExpressions& c = in.eval.compiled;
   const CompiledOp* link_from = nullptr;  // the op to remember the next statement in
   x.overflow_report_mode = 0;
+  // Nothing a compiled list runs moves the stack's limit (only CLEAR and
+  // POKE do, which are the interpreter's); kStmt's b is twice the words.
+  const uint32_t stack_floor = uint32_t{in.ReadWord(layout::kStackLimit)} + kStackMargin;
   // Threaded dispatch: every operation ends in a jump of its own, which
   // the branch predictor tells apart far better than one shared switch.
   static const void* const kLabels[] = {
@@ -1273,12 +1303,28 @@ void Execute(Interpreter& in, const CompiledOp* op, Value& result) {
 // Goes on with the statement at the text pointer: straight through the
 // link this op remembers, or by looking it up (and remembering it). Only
 // for operations that ran nothing of the interpreter, so op is still valid.
+// The statement loop's work at a statement's start (op, a kStmt): the
+// loop's own cases (a trap, a poll, a trace, a stack too full to be sure
+// of) leave it to the loop; the line's link and number are as they were
+// compiled, since every change of the text starts a new generation. Placed
+// at each statement end that links on, so that each has a dispatch of its own.
+#define ZZ_STATEMENT_START()                                                             \
+  do {                                                                                   \
+    if ((x.pending_trap_count | in.event_flag.load(std::memory_order_relaxed) |          \
+         (x.trace & op->aux)) != 0)                                                      \
+      return;                                                                            \
+    if (stack_floor + op->b >= x.stack_pointer) return;                                  \
+    if (op->aux) std::memcpy(in.data + layout::kCurrentLine, &op->c, 2);                 \
+    x.statement_stack = x.stack_pointer;                                                 \
+    x.statement_start = op->a;                                                           \
+    ZZ_NEXT();                                                                           \
+  } while (0)
 #define ZZ_FOLLOW()                                                                      \
   do {                                                                                   \
     if (op->link_tag == x.text_pointer && in.vars.generation == c.code_generation) {     \
       top = stack;                                                                       \
-      op = c.code.data() + op->link;                                                     \
-      goto op_kStmt; /* every statement's list starts so */                              \
+      op = c.code.data() + op->link; /* every statement's list starts with kStmt */      \
+      ZZ_STATEMENT_START();                                                              \
     }                                                                                    \
     link_from = op;                                                                      \
     goto next_statement;                                                                 \
@@ -1551,21 +1597,8 @@ void Execute(Interpreter& in, const CompiledOp* op, Value& result) {
       }
       op_kReturn:
         goto done;
-      op_kStmt: {
-        // Anything the loop must do first (a trap, a poll, a trace, the
-        // program's end, a stack too full to be sure of) is its own.
-        if (x.pending_trap_count != 0 || in.event_flag.load(std::memory_order_relaxed) != 0) return;
-        if (op->b != 0 && !HasStackRoom(in.ReadWord(layout::kStackLimit), x.stack_pointer, op->b)) return;
-        if (op->aux) {
-          // The line's link and number are as they were compiled: every
-          // change of the text starts a new generation.
-          if (x.trace) return;
-          in.WriteWord(layout::kCurrentLine, op->c);
-        }
-        x.statement_stack = x.stack_pointer;
-        x.statement_start = op->a;
-        ZZ_NEXT();
-      }
+      op_kStmt:
+        ZZ_STATEMENT_START();
       op_kEndStmt:
         x.text_pointer = op->a;
         ZZ_FOLLOW();
@@ -1584,9 +1617,14 @@ void Execute(Interpreter& in, const CompiledOp* op, Value& result) {
       }
       op_kGosub: {
         uint16_t t = op->a;
-        CheckStackRoom(in, 3);
+        if (stack_floor + 2 * 3 >= x.stack_pointer) CheckStackRoom(in, 3);
         if (in.data[t] == token::kLinePointer) {
-          PushGosubFrame(in, 0, in.CurrentLine(), static_cast<uint16_t>(t + 3));
+          // The record written in place: the room is below the limit's margin.
+          uint16_t frame = static_cast<uint16_t>(x.stack_pointer - kGosubFrameSize);
+          x.stack_pointer = frame;
+          uint16_t record[4] = {static_cast<uint16_t>(kGosubMarker << 8), 0, in.ReadWord(layout::kCurrentLine),
+                                static_cast<uint16_t>(t + 3)};
+          std::memcpy(in.data + frame, record, sizeof record);
           x.text_pointer = in.ReadWord(static_cast<uint16_t>(t + 1));
           x.program_running = true;
           ZZ_FOLLOW();
@@ -1598,7 +1636,17 @@ void Execute(Interpreter& in, const CompiledOp* op, Value& result) {
         goto next_statement;
       }
       op_kGosubReturn: {
-        GosubReturn r = PopGosubFrame(in);
+        GosubReturn r;
+        uint16_t at = x.stack_pointer;
+        if (at < in.ReadWord(layout::kStackTop) && in.data[static_cast<uint16_t>(at + 1)] == kGosubMarker &&
+            in.ReadWord(static_cast<uint16_t>(at + kGosubTrapEntry)) == 0) {
+          // A GOSUB's own record on top.
+          r.line = in.ReadWord(static_cast<uint16_t>(at + kGosubLine));
+          r.position = in.ReadWord(static_cast<uint16_t>(at + kGosubPosition));
+          x.stack_pointer = static_cast<uint16_t>(at + kGosubFrameSize);
+        } else {
+          r = PopGosubFrame(in);
+        }
         in.CurrentLine() = r.line;
         uint8_t b = in.data[r.position];
         x.text_pointer = (b == 0 || b == ':') ? r.position : SkipStatement(in, r.position);
@@ -1617,22 +1665,53 @@ void Execute(Interpreter& in, const CompiledOp* op, Value& result) {
         x.text_pointer = op->a;
         TakeBranch(in);
         goto next_statement;
-      op_kForInit:
+      op_kForInit: {
         ForceSlot(in, top, static_cast<ValueType>(op->aux));
-        ReplaceSameForLoop(in, op->a, op->b);
+        // The commonest case first: this same loop's record on top (an
+        // inner loop run again on each pass of the outer one).
+        uint16_t at = x.stack_pointer;
+        if (at >= in.ReadWord(layout::kStackTop)) ZZ_NEXT();
+        uint8_t kind = in.data[static_cast<uint16_t>(at + 1)];
+        if (kind == kForMarker && in.ReadWord(static_cast<uint16_t>(at + kForVariable)) == op->a &&
+            in.ReadWord(static_cast<uint16_t>(at + kForEnd)) == op->b) {
+          x.stack_pointer = static_cast<uint16_t>(at + kForFrameSize);
+        } else if (kind == kForMarker || kind == kWhileMarker) {
+          ReplaceSameForLoop(in, op->a, op->b);
+        }
         ZZ_NEXT();
+      }
       op_kForceType:
         ForceSlot(in, top, static_cast<ValueType>(op->aux));
         ZZ_NEXT();
       op_kForSetup: {
-        auto type = static_cast<ValueType>(op->aux);
-        uint16_t next_position = op->c;
-        uint16_t frame = PushForFrame(in, op->a, type, NumberOf(top[-1]), NumberOf(top[0]), next_position, op->b);
-        StoreValue(in, {op->a, type}, ValueOf(top[-2]));
+        // The values are of the loop's type already; kStmt made sure of the
+        // room, which lies below the limit's margin, clear of any wrap.
+        uint16_t frame = static_cast<uint16_t>(x.stack_pointer - kForFrameSize);
+        x.stack_pointer = frame;
+        uint16_t line = in.ReadWord(layout::kCurrentLine);
+        uint8_t* f = in.data + frame;
+        WriteForFrame(f, op->a, static_cast<ValueType>(op->aux), top[-1].bits, top[0].bits, op->c, line, op->b);
+        // The first test is NEXT's, made with the initial value.
+        bool finished;
+        if (op->aux == static_cast<uint8_t>(ValueType::Integer)) {
+          int16_t v = top[-2].Int();
+          in.WriteWord(op->a, static_cast<uint16_t>(v));
+          int16_t limit = top[-1].Int();
+          finished = (v > limit) - (v < limit) == static_cast<int8_t>(f[kForStepSign]);
+        } else {
+          num::Single v{static_cast<uint32_t>(top[-2].bits)};
+          vars::WriteImage(in, op->a, &top[-2].bits, 4);
+          finished = num::CompareSingle(num::Single{static_cast<uint32_t>(top[-1].bits)}, v) ==
+                     static_cast<int8_t>(f[kForStepSign]);
+        }
         top -= 3;
+        if (!finished) {
+          // On after the FOR, with its own line current again.
+          x.text_pointer = op->b;
+          ZZ_FOLLOW();
+        }
         in.CurrentLine() = op->d;
-        if (!LoopFinished(in, frame)) ZZ_FOLLOW();
-        ForSkipped(in, frame, next_position);
+        ForSkipped(in, frame, op->c);
         goto next_statement;
       }
       op_kNext: {
@@ -1793,7 +1872,14 @@ void Execute(Interpreter& in, const CompiledOp* op, Value& result) {
       }
       op_kLoadSubAny: {
         Load(in, ++top, op->a, static_cast<ValueType>(op->aux));
-        int16_t s = IntOf(*top);
+        int16_t s;
+        if (top->type == ValueType::Single) {
+          num::IntResult r = num::SingleToInt(num::Single{static_cast<uint32_t>(top->bits)});
+          if (r.error != 0) Raise(r.error);
+          s = r.value;
+        } else {
+          s = IntOf(*top);
+        }
         if (s < 0) Fail(ErrorCode::IllegalFunctionCall);
         if (in.vars.option_base == 1) {
           if (s == 0) Fail(ErrorCode::SubscriptOutOfRange);
@@ -1869,6 +1955,7 @@ void Execute(Interpreter& in, const CompiledOp* op, Value& result) {
   }
 #undef ZZ_NEXT
 #undef ZZ_FOLLOW
+#undef ZZ_STATEMENT_START
 next_statement: {
   // Operations that ran the interpreter may have compiled (and so moved
   // the pool) or changed the tables: nothing of the finished statement's
