@@ -119,7 +119,13 @@ enum Code : uint8_t {
                 // interpreter evaluates it and the ops up to kFnLeave are skipped
   kFnLeave,     // the body's value to the function's type aux, the caller's
                 // block restored, kFnBegin's b words given back
-  kLast = kFnLeave,
+  // The stores that end a statement, with the kEndStmt after them run
+  // straight on (it stays in place for jumps that land on it).
+  kStoreEnd,
+  kStoreConstEnd,
+  kIntStoreArithEnd,
+  kStoreConstElement1End,
+  kLast = kStoreConstElement1End,
 };
 
 // Deepest the value stack of a compiled expression may grow.
@@ -226,6 +232,7 @@ class Compiler {
     need_ = 0;
     depth_ = 0;
     if (!Statement(SkipBlanks(q)) || code_.size() - first > kMaxStatementOps) return Abandon(first);
+    JoinEnds(first);
     code_[first].b = static_cast<uint16_t>(2 * need_);
     e.code = static_cast<uint32_t>(first);
     e.length = static_cast<uint16_t>(code_.size() - first);
@@ -711,6 +718,21 @@ class Compiler {
   }
 
   bool EndAt(uint16_t p) { return Emit(kEndStmt, 0, 0, 0, p); }
+
+  // Marks the stores a kEndStmt follows, which then run it on directly.
+  void JoinEnds(size_t first) {
+    for (size_t i = first; i + 1 < code_.size(); ++i) {
+      if (code_[i + 1].code != kEndStmt) continue;
+      uint8_t& code = code_[i].code;
+      switch (code) {
+        case kStore: code = kStoreEnd; break;
+        case kStoreConst: code = kStoreConstEnd; break;
+        case kIntStoreArith: code = kIntStoreArithEnd; break;
+        case kStoreConstElement1: code = kStoreConstElement1End; break;
+        default: break;
+      }
+    }
+  }
 
   // target = expression; the statement must end after it.
   bool Assignment(uint16_t at) {
@@ -1256,8 +1278,11 @@ inline uint16_t ElementIndex(const Interpreter& in, uint16_t variable) {
 inline bool MaskHolds(uint8_t mask, int cmp) { return (mask & (cmp > 0 ? 4 : cmp == 0 ? 2 : 1)) != 0; }
 
 // Whether top (relation mask) the integer b holds.
-inline bool Holds(const Slot& top, int16_t b, uint8_t mask) {
-  int cmp = top.IsInt() ? (b > top.Int()) - (b < top.Int()) : num::CompareNumbers(NumberOf(top), num::Number(b));
+[[gnu::noinline]] int CompareWithInteger(const Slot& top, int16_t b) {
+  return num::CompareNumbers(NumberOf(top), num::Number(b));
+}
+[[gnu::always_inline]] inline bool Holds(const Slot& top, int16_t b, uint8_t mask) {
+  int cmp = top.IsInt() ? (b > top.Int()) - (b < top.Int()) : CompareWithInteger(top, b);
   return MaskHolds(mask, cmp);
 }
 
@@ -1292,13 +1317,24 @@ void Execute(Interpreter& in, const CompiledOp* op, Value& result) {
       &&op_kForSetup, &&op_kNext, &&op_kWhileEnter, &&op_kWhileTest, &&op_kWend, &&op_kIntStoreArith,
       &&op_kStoreConstElement1, &&op_kLoadElement1, &&op_kRelVarJump, &&op_kRelConstJump,
       &&op_kVarRelVarJump, &&op_kLogicConst, &&op_kLoadSubAny, &&op_kMath, &&op_kFnBegin,
-      &&op_kFnArg, &&op_kFnEnter, &&op_kFnLeave,
+      &&op_kFnArg, &&op_kFnEnter, &&op_kFnLeave, &&op_kStore, &&op_kStoreConst, &&op_kIntStoreArith,
+      &&op_kStoreConstElement1,
   };
   static_assert(sizeof kLabels / sizeof kLabels[0] == kLast + 1);
 #define ZZ_NEXT()             \
   do {                        \
     ++op;                     \
     goto* kLabels[op->code];  \
+  } while (0)
+// The next op, or for END (a store that ends its statement) the kEndStmt
+// after it without a dispatch of its own.
+#define ZZ_NEXT_OR_END(END)   \
+  do {                        \
+    if (op->code == (END)) {  \
+      ++op;                   \
+      goto op_kEndStmt;       \
+    }                         \
+    ZZ_NEXT();                \
   } while (0)
 // Goes on with the statement at the text pointer: straight through the
 // link this op remembers, or by looking it up (and remembering it). Only
@@ -1523,7 +1559,7 @@ void Execute(Interpreter& in, const CompiledOp* op, Value& result) {
           StoreValue(in, {address, type}, ValueOf(*top));
         }
         top -= op->a != 0 ? 1 : 2;
-        ZZ_NEXT();
+        ZZ_NEXT_OR_END(kStoreEnd);
       }
       op_kArithVar: {
         int16_t b;
@@ -1593,7 +1629,7 @@ void Execute(Interpreter& in, const CompiledOp* op, Value& result) {
         SetNumber(&k, op->constant);
         vars::WriteImage(in, address, &k.bits, op->aux);
         if (op->a == 0) --top;
-        ZZ_NEXT();
+        ZZ_NEXT_OR_END(kStoreConstEnd);
       }
       op_kReturn:
         goto done;
@@ -1766,7 +1802,25 @@ void Execute(Interpreter& in, const CompiledOp* op, Value& result) {
         ZZ_NEXT();
       }
       op_kWhileEnter: {
-        EnterWhileLoop(in, op->a, op->b);
+        uint16_t at = x.stack_pointer;
+        uint16_t stack_top = in.ReadWord(layout::kStackTop);
+        uint8_t kind = at < stack_top ? in.data[static_cast<uint16_t>(at + 1)] : 0;
+        if (kind == kForMarker) {
+          EnterWhileLoop(in, op->a, op->b);
+        } else {
+          // No FOR records on top: this loop's own record, if it is there,
+          // goes, and the new one is written in place.
+          if (kind == kWhileMarker && in.ReadWord(static_cast<uint16_t>(at + kWhileWendPosition)) == op->b) {
+            at = static_cast<uint16_t>(at + kWhileFrameSize);
+            x.stack_pointer = at;
+          }
+          if (stack_floor + 2 * 4 >= at) CheckStackRoom(in, 4);
+          uint16_t frame = static_cast<uint16_t>(at - kWhileFrameSize);
+          x.stack_pointer = frame;
+          uint16_t record[4] = {static_cast<uint16_t>(kWhileMarker << 8 | kWhileMarker), op->b, op->a,
+                                in.ReadWord(layout::kCurrentLine)};
+          std::memcpy(in.data + frame, record, sizeof record);
+        }
         WhileLink& w = in.eval.compiled.while_links[op->a & (kWhileLinks - 1)];
         w.stamp = Stamp(in);
         w.condition = op->a;
@@ -1785,7 +1839,11 @@ void Execute(Interpreter& in, const CompiledOp* op, Value& result) {
       }
       op_kWend: {
         // WEND's search for its WHILE's record (FOR records above it go).
-        uint16_t at = FindWhileFrame(in, op->a);
+        uint16_t at = x.stack_pointer;
+        if (!(at < in.ReadWord(layout::kStackTop) && in.data[static_cast<uint16_t>(at + 1)] == kWhileMarker &&
+              in.ReadWord(static_cast<uint16_t>(at + kWhileWendPosition)) == op->a)) {
+          at = FindWhileFrame(in, op->a);
+        }
         // Its condition compiled with the WHILE: run it from there, with the
         // WHILE's line current, as WEND evaluates it.
         uint16_t condition = in.ReadWord(static_cast<uint16_t>(at + kWhileCondition));
@@ -1815,7 +1873,7 @@ void Execute(Interpreter& in, const CompiledOp* op, Value& result) {
           SetResult(in, &s, num::Arithmetic(ArithOf(op->aux), num::Number(a), num::Number(b)));
           StoreValue(in, {op->a, ValueType::Integer}, ValueOf(s));
         }
-        ZZ_NEXT();
+        ZZ_NEXT_OR_END(kIntStoreArithEnd);
       }
       op_kStoreConstElement1: {
         uint16_t s = ElementIndex(in, op->a);
@@ -1823,7 +1881,7 @@ void Execute(Interpreter& in, const CompiledOp* op, Value& result) {
         Slot k;
         SetNumber(&k, op->constant);
         vars::WriteImage(in, static_cast<uint16_t>(op->c + s * op->b), &k.bits, op->aux);
-        ZZ_NEXT();
+        ZZ_NEXT_OR_END(kStoreConstElement1End);
       }
       op_kLoadElement1: {
         uint16_t s = ElementIndex(in, op->a);
@@ -1954,6 +2012,7 @@ void Execute(Interpreter& in, const CompiledOp* op, Value& result) {
       }
   }
 #undef ZZ_NEXT
+#undef ZZ_NEXT_OR_END
 #undef ZZ_FOLLOW
 #undef ZZ_STATEMENT_START
 next_statement: {
