@@ -1339,6 +1339,11 @@ void Execute(Interpreter& in, const CompiledOp* op, Value& result) {
 // Goes on with the statement at the text pointer: straight through the
 // link this op remembers, or by looking it up (and remembering it). Only
 // for operations that ran nothing of the interpreter, so op is still valid.
+// The link needs no stamp of its own: a run starts on a current entry, so
+// the whole pool is of the current generation, and nothing a compiled list
+// calls (stores, the standard functions it compiles, user functions' bodies
+// made of those) creates a variable or otherwise starts a new one; the
+// statements that do are the interpreter's, reached through next_statement.
 // The statement loop's work at a statement's start (op, a kStmt): the
 // loop's own cases (a trap, a poll, a trace, a stack too full to be sure
 // of) leave it to the loop; the line's link and number are as they were
@@ -1357,7 +1362,7 @@ void Execute(Interpreter& in, const CompiledOp* op, Value& result) {
   } while (0)
 #define ZZ_FOLLOW()                                                                      \
   do {                                                                                   \
-    if (op->link_tag == x.text_pointer && in.vars.generation == c.code_generation) {     \
+    if (op->link_tag == x.text_pointer) {                                                \
       top = stack;                                                                       \
       op = c.code.data() + op->link; /* every statement's list starts with kStmt */      \
       ZZ_STATEMENT_START();                                                              \
