@@ -1,5 +1,6 @@
 #include "core/compiled_expression.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "core/control_flow.h"
@@ -1196,6 +1197,32 @@ inline uint64_t Stamp(const Interpreter& in) {
   return (uint64_t{in.eval.compiled.epoch} << 32) | in.vars.generation;
 }
 
+// A FOR record as it lies on the stack (control_frames.h).
+struct ForRecord {
+  uint8_t zero;
+  uint8_t marker;
+  uint16_t variable;
+  uint16_t next_position;
+  int8_t step_sign;
+  uint8_t loop_type;
+  union {
+    struct {
+      uint32_t single_step;
+      uint32_t single_limit;
+    };
+    struct {
+      uint32_t unused;
+      int16_t integer_step;
+      int16_t integer_limit;
+    };
+  };
+  uint16_t line;
+  uint16_t end;
+};
+static_assert(sizeof(ForRecord) == kForFrameSize && offsetof(ForRecord, single_limit) == kForSingleLimit &&
+              offsetof(ForRecord, integer_step) == kForIntegerStep && offsetof(ForRecord, line) == kForLine &&
+              offsetof(ForRecord, end) == kForEnd);
+
 // A FOR record (control_frames.h) for the loop variable at `variable` of
 // type t (Integer or Single), its limit and step as their bits, written
 // whole at f.
@@ -1758,6 +1785,43 @@ void Execute(Interpreter& in, const CompiledOp* op, Value& result) {
       op_kNext: {
         uint16_t key = op->b;
         uint16_t at = x.stack_pointer;
+        if (at <= 0xFFFF - kForFrameSize && at < in.ReadWord(layout::kStackTop)) {
+          // The loop's record on top, clear of the wrap, its variable
+          // outside it: its fields read once, without the bounds each
+          // single read would need.
+          ForRecord f;
+          std::memcpy(&f, in.data + at, sizeof f);
+          if (f.marker == kForMarker && (key == 0 || f.variable == key) && f.next_position == op->a &&
+              static_cast<uint16_t>(f.variable - at) >= kForFrameSize && f.variable <= 0xFFFC) {
+            uint8_t* v = in.data + f.variable;
+            if (f.loop_type == kIntegerLoop) {
+              int16_t now;
+              std::memcpy(&now, v, 2);
+              int32_t sum = int32_t{now} + f.integer_step;
+              if (sum < -32768 || sum > 32767) Fail(ErrorCode::Overflow);
+              now = static_cast<int16_t>(sum);
+              std::memcpy(v, &now, 2);
+              if ((now > f.integer_limit) - (now < f.integer_limit) != f.step_sign) {
+                in.CurrentLine() = f.line;
+                x.text_pointer = f.end;
+                ZZ_FOLLOW();
+              }
+            } else {
+              uint32_t bits;
+              std::memcpy(&bits, v, 4);
+              num::SingleResult r = num::AddSingle(num::Single{bits}, num::Single{f.single_step});
+              if (r.fault != num::Fault::None) ReportFault(in, r.fault);
+              std::memcpy(v, &r.value.bits, 4);
+              if (num::CompareSingle(num::Single{f.single_limit}, r.value) != f.step_sign) {
+                in.CurrentLine() = f.line;
+                x.text_pointer = f.end;
+                ZZ_FOLLOW();
+              }
+            }
+            x.stack_pointer = static_cast<uint16_t>(at + kForFrameSize);
+            ZZ_NEXT();
+          }
+        }
         uint16_t frame;
         if (at < in.ReadWord(layout::kStackTop) && in.data[static_cast<uint16_t>(at + 1)] == kForMarker &&
             (key == 0 || in.ReadWord(static_cast<uint16_t>(at + kForVariable)) == key)) {
