@@ -1947,15 +1947,28 @@ void Execute(Interpreter& in, const CompiledOp* op, Value& result) {
       op_kStoreConstElement1: {
         uint16_t s = ElementIndex(in, op->a);
         if (s >= op->d) Fail(ErrorCode::SubscriptOutOfRange);
-        Slot k;
-        SetNumber(&k, op->constant);
-        vars::WriteImage(in, static_cast<uint16_t>(op->c + s * op->b), &k.bits, op->aux);
+        auto at = static_cast<uint16_t>(op->c + s * op->b);
+        if (op->b == 2) {
+          // An integer element lies whole below the array's end.
+          std::memcpy(in.data + at, &op->constant.i, 2);
+        } else {
+          Slot k;
+          SetNumber(&k, op->constant);
+          vars::WriteImage(in, at, &k.bits, op->aux);
+        }
         ZZ_NEXT_OR_END(kStoreConstElement1End);
       }
       op_kLoadElement1: {
         uint16_t s = ElementIndex(in, op->a);
         if (s >= op->d) Fail(ErrorCode::SubscriptOutOfRange);
-        Load(in, ++top, static_cast<uint16_t>(op->c + s * op->b), static_cast<ValueType>(op->b));
+        auto at = static_cast<uint16_t>(op->c + s * op->b);
+        if (op->b == 2) {
+          int16_t v;
+          std::memcpy(&v, in.data + at, 2);
+          SetInt(++top, v);
+        } else {
+          Load(in, ++top, at, static_cast<ValueType>(op->b));
+        }
         ZZ_NEXT();
       }
       op_kRelVarJump: {
