@@ -126,7 +126,12 @@ enum Code : uint8_t {
   kStoreConstEnd,
   kIntStoreArithEnd,
   kStoreConstElement1End,
-  kLast = kStoreConstElement1End,
+  kRefElement1,     // kLoadSub or kLoadSubAny (the variable at a of type aux),
+                    // then kElementRef1 (b, c, d)
+  kCopyVariable,    // kLoad of the variable at a (type aux), then kStore of the
+                    // same type to the variable at b (or to the address below)
+  kCopyVariableEnd,
+  kLast = kCopyVariableEnd,
 };
 
 // Deepest the value stack of a compiled expression may grow.
@@ -339,6 +344,33 @@ class Compiler {
     }
     code_.resize(out);
     FuseAgain(first);
+    FuseLast(first);
+  }
+
+  // The third round: element addresses from a variable's subscript, and
+  // one variable's value stored unchanged.
+  void FuseLast(size_t first) {
+    size_t out = first;
+    size_t n = code_.size();
+    for (size_t i = first; i < n; ++i) {
+      CompiledOp op = code_[i];
+      const CompiledOp* n1 = i + 1 < n ? &code_[i + 1] : nullptr;
+      if ((op.code == kLoadSub || op.code == kLoadSubAny) && n1 != nullptr && n1->code == kElementRef1) {
+        CompiledOp f = *n1;
+        f.code = kRefElement1;
+        f.aux = op.code == kLoadSub ? static_cast<uint8_t>(ValueType::Integer) : op.aux;
+        f.a = op.a;
+        op = f;
+        i += 1;
+      } else if (op.code == kLoad && op.aux != static_cast<uint8_t>(ValueType::String) && n1 != nullptr &&
+                 n1->code == kStore && n1->aux == op.aux) {
+        op.code = kCopyVariable;
+        op.b = n1->a;
+        i += 1;
+      }
+      code_[out++] = op;
+    }
+    code_.resize(out);
   }
 
   // The second round: sequences of the ops the first one made.
@@ -730,6 +762,7 @@ class Compiler {
         case kStoreConst: code = kStoreConstEnd; break;
         case kIntStoreArith: code = kIntStoreArithEnd; break;
         case kStoreConstElement1: code = kStoreConstElement1End; break;
+        case kCopyVariable: code = kCopyVariableEnd; break;
         default: break;
       }
     }
@@ -1345,7 +1378,7 @@ void Execute(Interpreter& in, const CompiledOp* op, Value& result) {
       &&op_kStoreConstElement1, &&op_kLoadElement1, &&op_kRelVarJump, &&op_kRelConstJump,
       &&op_kVarRelVarJump, &&op_kLogicConst, &&op_kLoadSubAny, &&op_kMath, &&op_kFnBegin,
       &&op_kFnArg, &&op_kFnEnter, &&op_kFnLeave, &&op_kStore, &&op_kStoreConst, &&op_kIntStoreArith,
-      &&op_kStoreConstElement1,
+      &&op_kStoreConstElement1, &&op_kRefElement1, &&op_kCopyVariable, &&op_kCopyVariable,
   };
   static_assert(sizeof kLabels / sizeof kLabels[0] == kLast + 1);
 #define ZZ_NEXT()             \
@@ -1957,6 +1990,36 @@ void Execute(Interpreter& in, const CompiledOp* op, Value& result) {
           vars::WriteImage(in, at, &k.bits, op->aux);
         }
         ZZ_NEXT_OR_END(kStoreConstElement1End);
+      }
+      op_kRefElement1: {
+        Slot s;
+        Load(in, &s, op->a, static_cast<ValueType>(op->aux));
+        int16_t i;
+        if (s.IsInt()) {
+          i = s.Int();
+        } else if (s.type == ValueType::Single) {
+          num::IntResult r = num::SingleToInt(num::Single{static_cast<uint32_t>(s.bits)});
+          if (r.error != 0) Raise(r.error);
+          i = r.value;
+        } else {
+          i = IntOf(s);
+        }
+        if (i < 0) Fail(ErrorCode::IllegalFunctionCall);
+        if (in.vars.option_base == 1) {
+          if (i == 0) Fail(ErrorCode::SubscriptOutOfRange);
+          --i;
+        }
+        if (static_cast<uint16_t>(i) >= op->d) Fail(ErrorCode::SubscriptOutOfRange);
+        SetInt(++top, static_cast<int16_t>(op->c + i * op->b));
+        ZZ_NEXT();
+      }
+      op_kCopyVariable: {
+        Slot v;
+        Load(in, &v, op->a, static_cast<ValueType>(op->aux));
+        uint16_t address = op->b;
+        if (address == 0) address = static_cast<uint16_t>((top--)->bits);
+        vars::WriteImage(in, address, &v.bits, op->aux);
+        ZZ_NEXT_OR_END(kCopyVariableEnd);
       }
       op_kLoadElement1: {
         uint16_t s = ElementIndex(in, op->a);
