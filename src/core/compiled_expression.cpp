@@ -1718,9 +1718,8 @@ void Execute(Interpreter& in, const CompiledOp* op, Value& result) {
       }
       op_kGosub: {
         uint16_t t = op->a;
-        if (stack_floor + 2 * 3 >= x.stack_pointer) CheckStackRoom(in, 3);
+        // kStmt made sure of the room, which lies below the limit's margin.
         if (in.data[t] == token::kLinePointer) {
-          // The record written in place: the room is below the limit's margin.
           uint16_t frame = static_cast<uint16_t>(x.stack_pointer - kGosubFrameSize);
           x.stack_pointer = frame;
           uint16_t record[4] = {static_cast<uint16_t>(kGosubMarker << 8), 0, in.ReadWord(layout::kCurrentLine),
@@ -1916,7 +1915,7 @@ void Execute(Interpreter& in, const CompiledOp* op, Value& result) {
             at = static_cast<uint16_t>(at + kWhileFrameSize);
             x.stack_pointer = at;
           }
-          if (stack_floor + 2 * 4 >= at) CheckStackRoom(in, 4);
+          // (kStmt made sure of the room, below the record it may drop.)
           uint16_t frame = static_cast<uint16_t>(at - kWhileFrameSize);
           x.stack_pointer = frame;
           uint16_t record[4] = {static_cast<uint16_t>(kWhileMarker << 8 | kWhileMarker), op->b, op->a,
