@@ -1335,15 +1335,17 @@ inline uint16_t ElementIndex(const Interpreter& in, uint16_t variable) {
 
 // Whether a comparison's outcome (the sign of right - left) is one the
 // relation mask takes: bit 4 for greater, 2 equal, 1 less.
-inline bool MaskHolds(uint8_t mask, int cmp) { return (mask & (cmp > 0 ? 4 : cmp == 0 ? 2 : 1)) != 0; }
+inline bool MaskHolds(uint8_t mask, int cmp) { return ((mask >> ((cmp > 0) + (cmp >= 0))) & 1) != 0; }
+// The same for integers a and b, as the sign of b - a.
+inline bool IntegersHold(uint8_t mask, int16_t a, int16_t b) { return ((mask >> ((b > a) + (b >= a))) & 1) != 0; }
 
 // Whether top (relation mask) the integer b holds.
 [[gnu::noinline]] int CompareWithInteger(const Slot& top, int16_t b) {
   return num::CompareNumbers(NumberOf(top), num::Number(b));
 }
 [[gnu::always_inline]] inline bool Holds(const Slot& top, int16_t b, uint8_t mask) {
-  int cmp = top.IsInt() ? (b > top.Int()) - (b < top.Int()) : CompareWithInteger(top, b);
-  return MaskHolds(mask, cmp);
+  if (top.IsInt()) return IntegersHold(mask, top.Int(), b);
+  return MaskHolds(mask, CompareWithInteger(top, b));
 }
 
 bool SlotIsZero(const Slot& s) { return s.IsInt() ? static_cast<uint16_t>(s.bits) == 0 : NumberOf(s).IsZero(); }
@@ -1411,13 +1413,14 @@ void Execute(Interpreter& in, const CompiledOp* op, Value& result) {
 // at each statement end that links on, so that each has a dispatch of its own.
 #define ZZ_STATEMENT_START()                                                             \
   do {                                                                                   \
+    uint16_t sp = x.stack_pointer;                                                       \
     if ((x.pending_trap_count | in.event_flag.load(std::memory_order_relaxed) |          \
          (x.trace & op->aux)) != 0)                                                      \
       return;                                                                            \
-    if (stack_floor + op->b >= x.stack_pointer) return;                                  \
-    if (op->aux) std::memcpy(in.data + layout::kCurrentLine, &op->c, 2);                 \
-    x.statement_stack = x.stack_pointer;                                                 \
+    if (stack_floor + op->b >= sp) return;                                               \
+    x.statement_stack = sp;                                                              \
     x.statement_start = op->a;                                                           \
+    if (op->aux) std::memcpy(in.data + layout::kCurrentLine, &op->c, 2);                 \
     ZZ_NEXT();                                                                           \
   } while (0)
 #define ZZ_FOLLOW()                                                                      \
@@ -2094,7 +2097,7 @@ void Execute(Interpreter& in, const CompiledOp* op, Value& result) {
         int16_t a, b;
         std::memcpy(&a, in.data + op->c, 2);
         std::memcpy(&b, in.data + op->a, 2);
-        if (MaskHolds(op->aux, (b > a) - (b < a))) ZZ_NEXT();
+        if (IntegersHold(op->aux, a, b)) ZZ_NEXT();
         op += op->b;
         goto* kLabels[op->code];
       }
