@@ -13,6 +13,7 @@
 
 #include "core/compiled_expression.h"
 #include "compiled_twin.h"
+#include "console/keyboard.h"
 #include "core/direct_mode.h"
 #include "core/interpreter.h"
 #include "core/startup.h"
@@ -231,6 +232,42 @@ TEST_P(CompiledStatementTest, MatchesTheInterpreter) {
 
 INSTANTIATE_TEST_SUITE_P(Programs, CompiledStatementTest, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+// Event traps that arrive while a program runs (keys typed by a script,
+// each after some thousands of statements) are taken at the same statement
+// start, and their handler's RETURN gives the trap back, compiled or not;
+// one that arrived while its handler ran is taken once RETURN has given it
+// back, at the next statement.
+TEST(CompiledStatementTest, TrapsArriveBetweenStatements) {
+  struct TrapCase {
+    const char* keys;
+    const char* text;
+    const char* shows;
+  };
+  const TrapCase cases[] = {
+      {"{F2}{F1}{F1}",
+       "10 ON KEY(1) GOSUB 100:ON KEY(2) GOSUB 200:KEY(1) ON:KEY(2) ON\n"
+       "20 FOR I=1 TO 9000:A=A+1:IF A MOD 3 THEN B=B+1\n30 NEXT:PRINT A;B;T;U;L;M\n40 END\n"
+       "100 T=T+1:L=I:FOR J=1 TO 5:GOSUB 110:NEXT:RETURN\n110 C=C+1:RETURN\n200 U=U+1:M=I:RETURN\nRUN\n",
+       " 9000  6000  2  1 "},
+      {"{F1}{F1}",
+       "10 ON KEY(1) GOSUB 100:KEY(1) ON:N=1:GOSUB 100:GOSUB 100:T=0:N=2500\n"
+       "20 FOR I=1 TO 9000:A=A+1:IF A MOD 3 THEN B=B+1\n30 NEXT:PRINT A;B;T;L;M;C\n40 END\n"
+       "100 T=T+1:L=I:FOR J=1 TO N:C=C+1:NEXT:M=I:RETURN\nRUN\n",
+       " 9000  6000  2  660  660 "},
+  };
+  for (const TrapCase& k : cases) {
+    Twin compiled(true), interpreted(false);
+    for (Twin* t : {&compiled, &interpreted}) {
+      t->in.setup.use_key_script = true;
+      ASSERT_FALSE(console::ParseKeyScript(k.keys, t->in.setup.key_script).has_value());
+      console::KeyboardInit(t->in);
+      t->Type(k.text);
+    }
+    ExpectSameState(compiled, interpreted, k.keys);
+    EXPECT_NE(compiled.host.output().find(k.shows), std::string::npos) << compiled.host.output();
+  }
+}
 
 // The twin that compiles must really have run compiled statements: its
 // tables hold compiled entries once a loop has run.
