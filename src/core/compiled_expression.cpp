@@ -1363,9 +1363,10 @@ void Execute(Interpreter& in, const CompiledOp* op, Value& result) {
   const CompiledExpressions& c = in.eval.compiled;
   const CompiledOp* link_from = nullptr;  // the op to remember the next statement in
   x.overflow_report_mode = 0;
-  // Nothing a compiled list runs moves the stack's limit (only CLEAR and
-  // POKE do, which are the interpreter's); kStmt's b is twice the words.
-  const uint32_t stack_floor = uint32_t{in.ReadWord(layout::kStackLimit)} + kStackMargin;
+  // Where the room kStmt tests for ends (its b is twice the words). No
+  // operation moves the stack's limit; only CLEAR and POKE do, statements
+  // of the interpreter's, after which it is read again.
+  uint32_t stack_floor = uint32_t{in.ReadWord(layout::kStackLimit)} + kStackMargin;
   // Threaded dispatch: every operation ends in a jump of its own, which
   // the branch predictor tells apart far better than one shared switch.
   static const void* const kLabels[] = {
@@ -1398,14 +1399,6 @@ void Execute(Interpreter& in, const CompiledOp* op, Value& result) {
     }                         \
     ZZ_NEXT();                \
   } while (0)
-// Goes on with the statement at the text pointer: straight through the
-// link this op remembers, or by looking it up (and remembering it). Only
-// for operations that ran nothing of the interpreter, so op is still valid.
-// The link needs no stamp of its own: a run starts on a current entry, so
-// the whole pool is of the current generation, and nothing a compiled list
-// calls (stores, the standard functions it compiles, user functions' bodies
-// made of those) creates a variable or otherwise starts a new one; the
-// statements that do are the interpreter's, reached through next_statement.
 // The statement loop's work at a statement's start (op, a kStmt): the
 // loop's own cases (a trap, a poll, a trace, a stack too full to be sure
 // of) leave it to the loop; the line's link and number are as they were
@@ -1423,6 +1416,14 @@ void Execute(Interpreter& in, const CompiledOp* op, Value& result) {
     if (op->aux) std::memcpy(in.data + layout::kCurrentLine, &op->c, 2);                 \
     ZZ_NEXT();                                                                           \
   } while (0)
+// Goes on with the statement at the text pointer: straight through the
+// link this op remembers, or by looking it up (and remembering it). Only
+// for operations that ran nothing of the interpreter, so op is still valid.
+// The link needs no stamp of its own: a run starts on a current entry, so
+// the whole pool is of the current generation, and nothing a compiled list
+// calls (stores, the standard functions it compiles, user functions' bodies
+// made of those) creates a variable or otherwise starts a new one; the
+// statements that do are the interpreter's, reached through next_statement.
 #define ZZ_FOLLOW()                                                                      \
   do {                                                                                   \
     if (op->link_tag == x.text_pointer) {                                                \
@@ -2168,6 +2169,7 @@ next_statement: {
   // list is used from here on, but for the op link_from names, which ran
   // nothing of it.
   uint16_t p = x.text_pointer;
+  stack_floor = uint32_t{in.ReadWord(layout::kStackLimit)} + kStackMargin;
   const CompiledEntry& e = c.statements[StatementSlot(p)];
   if (e.stamp == Stamp(in) && e.tag == p && e.state == kCompiled) [[likely]] {
     if (link_from != nullptr) {

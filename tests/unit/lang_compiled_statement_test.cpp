@@ -206,6 +206,7 @@ const Case kCases[] = {
                              "CLEAR ,,322\nRUN\nPRINT N\nCLEAR ,,324\nRUN\nPRINT N\nCLEAR ,,326\nRUN\nPRINT N\n"},
     {"stack_runs_out_gosub", "10 CLEAR ,,300\n20 N%=N%+1:GOSUB 20\nRUN\nPRINT N%\nCLEAR ,,302\nRUN\nPRINT N%\n"
                              "10 CLEAR ,,304:ON ERROR GOTO 30\n30 PRINT ERR;ERL;N%:IF N%<3 THEN 20\nRUN\n"},
+    {"stack_shrunk_in_a_branch", "10 CLEAR ,,2000\n20 N=N+1:IF N=40 THEN CLEAR ,,300:N=41\n30 GOSUB 20\nRUN\nPRINT N;FRE(0)\n"},
     // RETURN with loop records above the GOSUB's, and past a trap's record
     // damaged into a GOSUB's through POKE is no concern of compiled code:
     // here RETURN finds FOR and WHILE records on top.
