@@ -47,6 +47,9 @@ struct Twin : zz::fuzz::CompilingTwin {
       return "number " + std::to_string(static_cast<int>(v.type())) + " " + std::to_string(bits) + end;
     } catch (const zz::BasicError& e) {
       return "error " + std::to_string(e.code());
+    } catch (const zz::ExitInterpreter&) {
+      // A function waiting for a key once the input has run out (INPUT$).
+      return "exit";
     }
   }
 };
