@@ -1,5 +1,6 @@
 #include "core/compiled_expression.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "core/control_flow.h"
@@ -76,8 +77,8 @@ enum Code : uint8_t {
   // operation that moves the text pointer on; from there the next
   // statement's list runs if it is compiled.
   kStmt,        // the statement loop's work at the statement start a (aux 1:
-                // a line's terminator, of the line c); b: emulated stack
-                // words it may need
+                // a line's terminator, of the line c); b: twice the emulated
+                // stack words it may need
   kEndStmt,     // on at a
   kGotoLine,    // jump through the line constant at a
   kGosub,       // GOSUB through the line constant at a
@@ -127,7 +128,18 @@ enum Code : uint8_t {
                 // interpreter evaluates it and the ops up to kFnLeave are skipped
   kFnLeave,     // the body's value to the function's type aux, the caller's
                 // block restored, kFnBegin's b words given back
-  kLast = kFnLeave,
+  // The stores that end a statement, with the kEndStmt after them run
+  // straight on (it stays in place for jumps that land on it).
+  kStoreEnd,
+  kStoreConstEnd,
+  kIntStoreArithEnd,
+  kStoreConstElement1End,
+  kRefElement1,     // kLoadSub or kLoadSubAny (the variable at a of type aux),
+                    // then kElementRef1 (b, c, d)
+  kCopyVariable,    // kLoad of the variable at a (type aux), then kStore of the
+                    // same type to the variable at b (or to the address below)
+  kCopyVariableEnd,
+  kLast = kCopyVariableEnd,
 };
 
 // Deepest the value stack of a compiled expression may grow.
@@ -234,7 +246,8 @@ class Compiler {
     need_ = 0;
     depth_ = 0;
     if (!Statement(SkipBlanks(q)) || code_.size() - first > kMaxStatementOps) return Abandon(first);
-    code_[first].b = need_;
+    JoinEnds(first);
+    code_[first].b = static_cast<uint16_t>(2 * need_);
     e.code = static_cast<uint32_t>(first);
     e.length = static_cast<uint16_t>(code_.size() - first);
     e.stack_words = need_;
@@ -339,6 +352,33 @@ class Compiler {
     }
     code_.resize(out);
     FuseAgain(first);
+    FuseLast(first);
+  }
+
+  // The third round: element addresses from a variable's subscript, and
+  // one variable's value stored unchanged.
+  void FuseLast(size_t first) {
+    size_t out = first;
+    size_t n = code_.size();
+    for (size_t i = first; i < n; ++i) {
+      CompiledOp op = code_[i];
+      const CompiledOp* n1 = i + 1 < n ? &code_[i + 1] : nullptr;
+      if ((op.code == kLoadSub || op.code == kLoadSubAny) && n1 != nullptr && n1->code == kElementRef1) {
+        CompiledOp f = *n1;
+        f.code = kRefElement1;
+        f.aux = op.code == kLoadSub ? static_cast<uint8_t>(ValueType::Integer) : op.aux;
+        f.a = op.a;
+        op = f;
+        i += 1;
+      } else if (op.code == kLoad && op.aux != static_cast<uint8_t>(ValueType::String) && n1 != nullptr &&
+                 n1->code == kStore && n1->aux == op.aux) {
+        op.code = kCopyVariable;
+        op.b = n1->a;
+        i += 1;
+      }
+      code_[out++] = op;
+    }
+    code_.resize(out);
   }
 
   // The second round: sequences of the ops the first one made.
@@ -719,6 +759,22 @@ class Compiler {
   }
 
   bool EndAt(uint16_t p) { return Emit(kEndStmt, 0, 0, 0, p); }
+
+  // Marks the stores a kEndStmt follows, which then run it on directly.
+  void JoinEnds(size_t first) {
+    for (size_t i = first; i + 1 < code_.size(); ++i) {
+      if (code_[i + 1].code != kEndStmt) continue;
+      uint8_t& code = code_[i].code;
+      switch (code) {
+        case kStore: code = kStoreEnd; break;
+        case kStoreConst: code = kStoreConstEnd; break;
+        case kIntStoreArith: code = kIntStoreArithEnd; break;
+        case kStoreConstElement1: code = kStoreConstElement1End; break;
+        case kCopyVariable: code = kCopyVariableEnd; break;
+        default: break;
+      }
+    }
+  }
 
   // target = expression; the statement must end after it.
   bool Assignment(uint16_t at) {
@@ -1210,6 +1266,59 @@ inline uint64_t Stamp(const Interpreter& in) {
   return (uint64_t{in.eval.compiled.epoch} << 32) | in.vars.generation;
 }
 
+// A FOR record as it lies on the stack (control_frames.h).
+struct ForRecord {
+  uint8_t zero;
+  uint8_t marker;
+  uint16_t variable;
+  uint16_t next_position;
+  int8_t step_sign;
+  uint8_t loop_type;
+  union {
+    struct {
+      uint32_t single_step;
+      uint32_t single_limit;
+    };
+    struct {
+      uint32_t unused;
+      int16_t integer_step;
+      int16_t integer_limit;
+    };
+  };
+  uint16_t line;
+  uint16_t end;
+};
+static_assert(sizeof(ForRecord) == kForFrameSize && offsetof(ForRecord, single_limit) == kForSingleLimit &&
+              offsetof(ForRecord, integer_step) == kForIntegerStep && offsetof(ForRecord, line) == kForLine &&
+              offsetof(ForRecord, end) == kForEnd);
+
+// A FOR record (control_frames.h) for the loop variable at `variable` of
+// type t (Integer or Single), its limit and step as their bits, written
+// whole at f.
+inline void WriteForFrame(uint8_t* f, uint16_t variable, ValueType t, uint64_t limit, uint64_t step,
+                          uint16_t next_position, uint16_t line, uint16_t end) {
+  uint8_t sign;
+  uint16_t head[4] = {static_cast<uint16_t>(kForMarker << 8), variable, next_position, 0};
+  uint32_t body[2];
+  if (t == ValueType::Integer) {
+    auto i = static_cast<int16_t>(step);
+    sign = i == 0 ? kStepZero : i < 0 ? kStepNegative : kStepPositive;
+    body[0] = 0;
+    body[1] = static_cast<uint16_t>(step) | (static_cast<uint32_t>(static_cast<uint16_t>(limit)) << 16);
+    head[3] = static_cast<uint16_t>(sign | (kIntegerLoop << 8));
+  } else {
+    num::Single v{static_cast<uint32_t>(step)};
+    sign = v.IsZero() ? kStepZero : v.IsNegative() ? kStepNegative : kStepPositive;
+    body[0] = static_cast<uint32_t>(step);
+    body[1] = static_cast<uint32_t>(limit);
+    head[3] = static_cast<uint16_t>(sign | (kSingleLoop << 8));
+  }
+  uint16_t tail[2] = {line, end};
+  std::memcpy(f, head, 8);
+  std::memcpy(f + 8, body, 8);
+  std::memcpy(f + 16, tail, 4);
+}
+
 // A number on the stack converted to type t as FOR converts its values.
 void ForceSlot(Interpreter& in, Slot* s, ValueType t) {
   if (s->type == t) return;
@@ -1262,12 +1371,17 @@ inline uint16_t ElementIndex(const Interpreter& in, uint16_t variable) {
 
 // Whether a comparison's outcome (the sign of right - left) is one the
 // relation mask takes: bit 4 for greater, 2 equal, 1 less.
-inline bool MaskHolds(uint8_t mask, int cmp) { return (mask & (cmp > 0 ? 4 : cmp == 0 ? 2 : 1)) != 0; }
+inline bool MaskHolds(uint8_t mask, int cmp) { return ((mask >> ((cmp > 0) + (cmp >= 0))) & 1) != 0; }
+// The same for integers a and b, as the sign of b - a.
+inline bool IntegersHold(uint8_t mask, int16_t a, int16_t b) { return ((mask >> ((b > a) + (b >= a))) & 1) != 0; }
 
 // Whether top (relation mask) the integer b holds.
-inline bool Holds(const Slot& top, int16_t b, uint8_t mask) {
-  int cmp = top.IsInt() ? (b > top.Int()) - (b < top.Int()) : num::CompareNumbers(NumberOf(top), num::Number(b));
-  return MaskHolds(mask, cmp);
+[[gnu::noinline]] int CompareWithInteger(const Slot& top, int16_t b) {
+  return num::CompareNumbers(NumberOf(top), num::Number(b));
+}
+[[gnu::always_inline]] inline bool Holds(const Slot& top, int16_t b, uint8_t mask) {
+  if (top.IsInt()) return IntegersHold(mask, top.Int(), b);
+  return MaskHolds(mask, CompareWithInteger(top, b));
 }
 
 bool SlotIsZero(const Slot& s) { return s.IsInt() ? static_cast<uint16_t>(s.bits) == 0 : NumberOf(s).IsZero(); }
@@ -1356,6 +1470,10 @@ void Execute(Interpreter& in, const CompiledOp* op, Value& result) {
   const CompiledExpressions& c = in.eval.compiled;
   const CompiledOp* link_from = nullptr;  // the op to remember the next statement in
   x.overflow_report_mode = 0;
+  // Where the room kStmt tests for ends (its b is twice the words). No
+  // operation moves the stack's limit; only CLEAR and POKE do, statements
+  // of the interpreter's, after which it is read again.
+  uint32_t stack_floor = uint32_t{in.ReadWord(layout::kStackLimit)} + kStackMargin;
   // Threaded dispatch: every operation ends in a jump of its own, which
   // the branch predictor tells apart far better than one shared switch.
   static const void* const kLabels[] = {
@@ -1369,7 +1487,8 @@ void Execute(Interpreter& in, const CompiledOp* op, Value& result) {
       &&op_kForSetup, &&op_kNext, &&op_kWhileEnter, &&op_kWhileTest, &&op_kWend, &&op_kIntStoreArith,
       &&op_kStoreConstElement1, &&op_kLoadElement1, &&op_kRelVarJump, &&op_kRelConstJump,
       &&op_kVarRelVarJump, &&op_kLogicConst, &&op_kLoadSubAny, &&op_kMath, &&op_kFnBegin,
-      &&op_kFnArg, &&op_kFnEnter, &&op_kFnLeave,
+      &&op_kFnArg, &&op_kFnEnter, &&op_kFnLeave, &&op_kStore, &&op_kStoreConst, &&op_kIntStoreArith,
+      &&op_kStoreConstElement1, &&op_kRefElement1, &&op_kCopyVariable, &&op_kCopyVariable,
   };
   static_assert(sizeof kLabels / sizeof kLabels[0] == kLast + 1);
 #define ZZ_NEXT()             \
@@ -1377,15 +1496,47 @@ void Execute(Interpreter& in, const CompiledOp* op, Value& result) {
     ++op;                     \
     goto* kLabels[op->code];  \
   } while (0)
+// The next op, or for END (a store that ends its statement) the kEndStmt
+// after it without a dispatch of its own.
+#define ZZ_NEXT_OR_END(END)   \
+  do {                        \
+    if (op->code == (END)) {  \
+      ++op;                   \
+      goto op_kEndStmt;       \
+    }                         \
+    ZZ_NEXT();                \
+  } while (0)
+// The statement loop's work at a statement's start (op, a kStmt): the
+// loop's own cases (a trap, a poll, a trace, a stack too full to be sure
+// of) leave it to the loop; the line's link and number are as they were
+// compiled, since every change of the text starts a new generation. Placed
+// at each statement end that links on, so that each has a dispatch of its own.
+#define ZZ_STATEMENT_START()                                                             \
+  do {                                                                                   \
+    uint16_t sp = x.stack_pointer;                                                       \
+    if ((x.pending_trap_count | in.event_flag.load(std::memory_order_relaxed) |          \
+         (x.trace & op->aux)) != 0)                                                      \
+      return;                                                                            \
+    if (stack_floor + op->b >= sp) return;                                               \
+    x.statement_stack = sp;                                                              \
+    x.statement_start = op->a;                                                           \
+    if (op->aux) std::memcpy(in.data + layout::kCurrentLine, &op->c, 2);                 \
+    ZZ_NEXT();                                                                           \
+  } while (0)
 // Goes on with the statement at the text pointer: straight through the
 // link this op remembers, or by looking it up (and remembering it). Only
 // for operations that ran nothing of the interpreter, so op is still valid.
+// The link needs no stamp of its own: a run starts on a current entry, so
+// the whole pool is of the current generation, and nothing a compiled list
+// calls (stores, the standard functions it compiles, user functions' bodies
+// made of those) creates a variable or otherwise starts a new one; the
+// statements that do are the interpreter's, reached through next_statement.
 #define ZZ_FOLLOW()                                                                      \
   do {                                                                                   \
-    if (op->link_tag == x.text_pointer && in.vars.generation == c.code_generation) {     \
+    if (op->link_tag == x.text_pointer) {                                                \
       top = stack;                                                                       \
-      op = c.code.data() + op->link;                                                     \
-      goto op_kStmt; /* every statement's list starts so */                              \
+      op = c.code.data() + op->link; /* every statement's list starts with kStmt */      \
+      ZZ_STATEMENT_START();                                                              \
     }                                                                                    \
     link_from = op;                                                                      \
     goto next_statement;                                                                 \
@@ -1584,7 +1735,7 @@ void Execute(Interpreter& in, const CompiledOp* op, Value& result) {
           StoreValue(in, {address, type}, ValueOf(*top));
         }
         top -= op->a != 0 ? 1 : 2;
-        ZZ_NEXT();
+        ZZ_NEXT_OR_END(kStoreEnd);
       }
       op_kArithVar: {
         int16_t b;
@@ -1654,25 +1805,12 @@ void Execute(Interpreter& in, const CompiledOp* op, Value& result) {
         SetNumber(&k, op->constant);
         vars::WriteImage(in, address, &k.bits, op->aux);
         if (op->a == 0) --top;
-        ZZ_NEXT();
+        ZZ_NEXT_OR_END(kStoreConstEnd);
       }
       op_kReturn:
         goto done;
-      op_kStmt: {
-        // Anything the loop must do first (a trap, a poll, a trace, the
-        // program's end, a stack too full to be sure of) is its own.
-        if (x.pending_trap_count != 0 || in.event_flag.load(std::memory_order_relaxed) != 0) return;
-        if (op->b != 0 && !HasStackRoom(in.ReadWord(layout::kStackLimit), x.stack_pointer, op->b)) return;
-        if (op->aux) {
-          // The line's link and number are as they were compiled: every
-          // change of the text starts a new generation.
-          if (x.trace) return;
-          in.WriteWord(layout::kCurrentLine, op->c);
-        }
-        x.statement_stack = x.stack_pointer;
-        x.statement_start = op->a;
-        ZZ_NEXT();
-      }
+      op_kStmt:
+        ZZ_STATEMENT_START();
       op_kEndStmt:
         x.text_pointer = op->a;
         ZZ_FOLLOW();
@@ -1691,9 +1829,13 @@ void Execute(Interpreter& in, const CompiledOp* op, Value& result) {
       }
       op_kGosub: {
         uint16_t t = op->a;
-        CheckStackRoom(in, 3);
+        // kStmt made sure of the room, which lies below the limit's margin.
         if (in.data[t] == token::kLinePointer) {
-          PushGosubFrame(in, 0, in.CurrentLine(), static_cast<uint16_t>(t + 3));
+          uint16_t frame = static_cast<uint16_t>(x.stack_pointer - kGosubFrameSize);
+          x.stack_pointer = frame;
+          uint16_t record[4] = {static_cast<uint16_t>(kGosubMarker << 8), 0, in.ReadWord(layout::kCurrentLine),
+                                static_cast<uint16_t>(t + 3)};
+          std::memcpy(in.data + frame, record, sizeof record);
           x.text_pointer = in.ReadWord(static_cast<uint16_t>(t + 1));
           x.program_running = true;
           ZZ_FOLLOW();
@@ -1705,7 +1847,17 @@ void Execute(Interpreter& in, const CompiledOp* op, Value& result) {
         goto next_statement;
       }
       op_kGosubReturn: {
-        GosubReturn r = PopGosubFrame(in);
+        GosubReturn r;
+        uint16_t at = x.stack_pointer;
+        if (at < in.ReadWord(layout::kStackTop) && in.data[static_cast<uint16_t>(at + 1)] == kGosubMarker &&
+            in.ReadWord(static_cast<uint16_t>(at + kGosubTrapEntry)) == 0) {
+          // A GOSUB's own record on top.
+          r.line = in.ReadWord(static_cast<uint16_t>(at + kGosubLine));
+          r.position = in.ReadWord(static_cast<uint16_t>(at + kGosubPosition));
+          x.stack_pointer = static_cast<uint16_t>(at + kGosubFrameSize);
+        } else {
+          r = PopGosubFrame(in);
+        }
         in.CurrentLine() = r.line;
         uint8_t b = in.data[r.position];
         x.text_pointer = (b == 0 || b == ':') ? r.position : SkipStatement(in, r.position);
@@ -1724,27 +1876,95 @@ void Execute(Interpreter& in, const CompiledOp* op, Value& result) {
         x.text_pointer = op->a;
         TakeBranch(in);
         goto next_statement;
-      op_kForInit:
+      op_kForInit: {
         ForceSlot(in, top, static_cast<ValueType>(op->aux));
-        ReplaceSameForLoop(in, op->a, op->b);
+        // The commonest case first: this same loop's record on top (an
+        // inner loop run again on each pass of the outer one).
+        uint16_t at = x.stack_pointer;
+        if (at >= in.ReadWord(layout::kStackTop)) ZZ_NEXT();
+        uint8_t kind = in.data[static_cast<uint16_t>(at + 1)];
+        if (kind == kForMarker && in.ReadWord(static_cast<uint16_t>(at + kForVariable)) == op->a &&
+            in.ReadWord(static_cast<uint16_t>(at + kForEnd)) == op->b) {
+          x.stack_pointer = static_cast<uint16_t>(at + kForFrameSize);
+        } else if (kind == kForMarker || kind == kWhileMarker) {
+          ReplaceSameForLoop(in, op->a, op->b);
+        }
         ZZ_NEXT();
+      }
       op_kForceType:
         ForceSlot(in, top, static_cast<ValueType>(op->aux));
         ZZ_NEXT();
       op_kForSetup: {
-        auto type = static_cast<ValueType>(op->aux);
-        uint16_t next_position = op->c;
-        uint16_t frame = PushForFrame(in, op->a, type, NumberOf(top[-1]), NumberOf(top[0]), next_position, op->b);
-        StoreValue(in, {op->a, type}, ValueOf(top[-2]));
+        // The values are of the loop's type already; kStmt made sure of the
+        // room, which lies below the limit's margin, clear of any wrap.
+        uint16_t frame = static_cast<uint16_t>(x.stack_pointer - kForFrameSize);
+        x.stack_pointer = frame;
+        uint16_t line = in.ReadWord(layout::kCurrentLine);
+        uint8_t* f = in.data + frame;
+        WriteForFrame(f, op->a, static_cast<ValueType>(op->aux), top[-1].bits, top[0].bits, op->c, line, op->b);
+        // The first test is NEXT's, made with the initial value.
+        bool finished;
+        if (op->aux == static_cast<uint8_t>(ValueType::Integer)) {
+          int16_t v = top[-2].Int();
+          in.WriteWord(op->a, static_cast<uint16_t>(v));
+          int16_t limit = top[-1].Int();
+          finished = (v > limit) - (v < limit) == static_cast<int8_t>(f[kForStepSign]);
+        } else {
+          num::Single v{static_cast<uint32_t>(top[-2].bits)};
+          vars::WriteImage(in, op->a, &top[-2].bits, 4);
+          finished = num::CompareSingle(num::Single{static_cast<uint32_t>(top[-1].bits)}, v) ==
+                     static_cast<int8_t>(f[kForStepSign]);
+        }
         top -= 3;
+        if (!finished) {
+          // On after the FOR, with its own line current again.
+          x.text_pointer = op->b;
+          ZZ_FOLLOW();
+        }
         in.CurrentLine() = op->d;
-        if (!LoopFinished(in, frame)) ZZ_FOLLOW();
-        ForSkipped(in, frame, next_position);
+        ForSkipped(in, frame, op->c);
         goto next_statement;
       }
       op_kNext: {
         uint16_t key = op->b;
         uint16_t at = x.stack_pointer;
+        if (at <= 0xFFFF - kForFrameSize && at < in.ReadWord(layout::kStackTop)) {
+          // The loop's record on top, clear of the wrap, its variable
+          // outside it: its fields read once, without the bounds each
+          // single read would need.
+          ForRecord f;
+          std::memcpy(&f, in.data + at, sizeof f);
+          if (f.marker == kForMarker && (key == 0 || f.variable == key) && f.next_position == op->a &&
+              static_cast<uint16_t>(f.variable - at) >= kForFrameSize && f.variable <= 0xFFFC) {
+            uint8_t* v = in.data + f.variable;
+            if (f.loop_type == kIntegerLoop) {
+              int16_t now;
+              std::memcpy(&now, v, 2);
+              int32_t sum = int32_t{now} + f.integer_step;
+              if (sum < -32768 || sum > 32767) Fail(ErrorCode::Overflow);
+              now = static_cast<int16_t>(sum);
+              std::memcpy(v, &now, 2);
+              if ((now > f.integer_limit) - (now < f.integer_limit) != f.step_sign) {
+                in.CurrentLine() = f.line;
+                x.text_pointer = f.end;
+                ZZ_FOLLOW();
+              }
+            } else {
+              uint32_t bits;
+              std::memcpy(&bits, v, 4);
+              num::SingleResult r = num::AddSingle(num::Single{bits}, num::Single{f.single_step});
+              if (r.fault != num::Fault::None) ReportFault(in, r.fault);
+              std::memcpy(v, &r.value.bits, 4);
+              if (num::CompareSingle(num::Single{f.single_limit}, r.value) != f.step_sign) {
+                in.CurrentLine() = f.line;
+                x.text_pointer = f.end;
+                ZZ_FOLLOW();
+              }
+            }
+            x.stack_pointer = static_cast<uint16_t>(at + kForFrameSize);
+            ZZ_NEXT();
+          }
+        }
         uint16_t frame;
         if (at < in.ReadWord(layout::kStackTop) && in.data[static_cast<uint16_t>(at + 1)] == kForMarker &&
             (key == 0 || in.ReadWord(static_cast<uint16_t>(at + kForVariable)) == key)) {
@@ -1794,7 +2014,25 @@ void Execute(Interpreter& in, const CompiledOp* op, Value& result) {
         ZZ_NEXT();
       }
       op_kWhileEnter: {
-        EnterWhileLoop(in, op->a, op->b);
+        uint16_t at = x.stack_pointer;
+        uint16_t stack_top = in.ReadWord(layout::kStackTop);
+        uint8_t kind = at < stack_top ? in.data[static_cast<uint16_t>(at + 1)] : 0;
+        if (kind == kForMarker) {
+          EnterWhileLoop(in, op->a, op->b);
+        } else {
+          // No FOR records on top: this loop's own record, if it is there,
+          // goes, and the new one is written in place.
+          if (kind == kWhileMarker && in.ReadWord(static_cast<uint16_t>(at + kWhileWendPosition)) == op->b) {
+            at = static_cast<uint16_t>(at + kWhileFrameSize);
+            x.stack_pointer = at;
+          }
+          // (kStmt made sure of the room, below the record it may drop.)
+          uint16_t frame = static_cast<uint16_t>(at - kWhileFrameSize);
+          x.stack_pointer = frame;
+          uint16_t record[4] = {static_cast<uint16_t>(kWhileMarker << 8 | kWhileMarker), op->b, op->a,
+                                in.ReadWord(layout::kCurrentLine)};
+          std::memcpy(in.data + frame, record, sizeof record);
+        }
         WhileLink& w = in.eval.compiled.while_links[op->a & (kWhileLinks - 1)];
         w.stamp = Stamp(in);
         w.condition = op->a;
@@ -1813,7 +2051,11 @@ void Execute(Interpreter& in, const CompiledOp* op, Value& result) {
       }
       op_kWend: {
         // WEND's search for its WHILE's record (FOR records above it go).
-        uint16_t at = FindWhileFrame(in, op->a);
+        uint16_t at = x.stack_pointer;
+        if (!(at < in.ReadWord(layout::kStackTop) && in.data[static_cast<uint16_t>(at + 1)] == kWhileMarker &&
+              in.ReadWord(static_cast<uint16_t>(at + kWhileWendPosition)) == op->a)) {
+          at = FindWhileFrame(in, op->a);
+        }
         // Its condition compiled with the WHILE: run it from there, with the
         // WHILE's line current, as WEND evaluates it.
         uint16_t condition = in.ReadWord(static_cast<uint16_t>(at + kWhileCondition));
@@ -1843,20 +2085,63 @@ void Execute(Interpreter& in, const CompiledOp* op, Value& result) {
           SetResult(in, &s, num::Arithmetic(ArithOf(op->aux), num::Number(a), num::Number(b)));
           StoreValue(in, {op->a, ValueType::Integer}, ValueOf(s));
         }
-        ZZ_NEXT();
+        ZZ_NEXT_OR_END(kIntStoreArithEnd);
       }
       op_kStoreConstElement1: {
         uint16_t s = ElementIndex(in, op->a);
         if (s >= op->d) Fail(ErrorCode::SubscriptOutOfRange);
-        Slot k;
-        SetNumber(&k, op->constant);
-        vars::WriteImage(in, static_cast<uint16_t>(op->c + s * op->b), &k.bits, op->aux);
+        auto at = static_cast<uint16_t>(op->c + s * op->b);
+        if (op->b == 2) {
+          // An integer element lies whole below the array's end.
+          std::memcpy(in.data + at, &op->constant.i, 2);
+        } else {
+          Slot k;
+          SetNumber(&k, op->constant);
+          vars::WriteImage(in, at, &k.bits, op->aux);
+        }
+        ZZ_NEXT_OR_END(kStoreConstElement1End);
+      }
+      op_kRefElement1: {
+        Slot s;
+        Load(in, &s, op->a, static_cast<ValueType>(op->aux));
+        int16_t i;
+        if (s.IsInt()) {
+          i = s.Int();
+        } else if (s.type == ValueType::Single) {
+          num::IntResult r = num::SingleToInt(num::Single{static_cast<uint32_t>(s.bits)});
+          if (r.error != 0) Raise(r.error);
+          i = r.value;
+        } else {
+          i = IntOf(s);
+        }
+        if (i < 0) Fail(ErrorCode::IllegalFunctionCall);
+        if (in.vars.option_base == 1) {
+          if (i == 0) Fail(ErrorCode::SubscriptOutOfRange);
+          --i;
+        }
+        if (static_cast<uint16_t>(i) >= op->d) Fail(ErrorCode::SubscriptOutOfRange);
+        SetInt(++top, static_cast<int16_t>(op->c + i * op->b));
         ZZ_NEXT();
+      }
+      op_kCopyVariable: {
+        Slot v;
+        Load(in, &v, op->a, static_cast<ValueType>(op->aux));
+        uint16_t address = op->b;
+        if (address == 0) address = static_cast<uint16_t>((top--)->bits);
+        vars::WriteImage(in, address, &v.bits, op->aux);
+        ZZ_NEXT_OR_END(kCopyVariableEnd);
       }
       op_kLoadElement1: {
         uint16_t s = ElementIndex(in, op->a);
         if (s >= op->d) Fail(ErrorCode::SubscriptOutOfRange);
-        Load(in, ++top, static_cast<uint16_t>(op->c + s * op->b), static_cast<ValueType>(op->b));
+        auto at = static_cast<uint16_t>(op->c + s * op->b);
+        if (op->b == 2) {
+          int16_t v;
+          std::memcpy(&v, in.data + at, 2);
+          SetInt(++top, v);
+        } else {
+          Load(in, ++top, at, static_cast<ValueType>(op->b));
+        }
         ZZ_NEXT();
       }
       op_kRelVarJump: {
@@ -1900,7 +2185,14 @@ void Execute(Interpreter& in, const CompiledOp* op, Value& result) {
       }
       op_kLoadSubAny: {
         Load(in, ++top, op->a, static_cast<ValueType>(op->aux));
-        int16_t s = IntOf(*top);
+        int16_t s;
+        if (top->type == ValueType::Single) {
+          num::IntResult r = num::SingleToInt(num::Single{static_cast<uint32_t>(top->bits)});
+          if (r.error != 0) Raise(r.error);
+          s = r.value;
+        } else {
+          s = IntOf(*top);
+        }
         if (s < 0) Fail(ErrorCode::IllegalFunctionCall);
         if (in.vars.option_base == 1) {
           if (s == 0) Fail(ErrorCode::SubscriptOutOfRange);
@@ -1913,7 +2205,7 @@ void Execute(Interpreter& in, const CompiledOp* op, Value& result) {
         int16_t a, b;
         std::memcpy(&a, in.data + op->c, 2);
         std::memcpy(&b, in.data + op->a, 2);
-        if (MaskHolds(op->aux, (b > a) - (b < a))) ZZ_NEXT();
+        if (IntegersHold(op->aux, a, b)) ZZ_NEXT();
         op += op->b;
         goto* kLabels[op->code];
       }
@@ -1996,13 +2288,16 @@ void Execute(Interpreter& in, const CompiledOp* op, Value& result) {
       }
   }
 #undef ZZ_NEXT
+#undef ZZ_NEXT_OR_END
 #undef ZZ_FOLLOW
+#undef ZZ_STATEMENT_START
 next_statement: {
   // Operations that ran the interpreter may have compiled (and so moved
   // the pool) or changed the tables: nothing of the finished statement's
   // list is used from here on, but for the op link_from names, which ran
   // nothing of it.
   uint16_t p = x.text_pointer;
+  stack_floor = uint32_t{in.ReadWord(layout::kStackLimit)} + kStackMargin;
   const CompiledEntry& e = c.statements[StatementSlot(p)];
   if (e.stamp == Stamp(in) && e.tag == p && e.state == kCompiled) [[likely]] {
     if (link_from != nullptr) {

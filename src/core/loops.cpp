@@ -112,8 +112,10 @@ bool LoopFinished(Interpreter& in, uint16_t frame) {
 }
 
 void ReplaceSameForLoop(Interpreter& in, uint16_t variable, uint16_t end) {
+  // FrameKind's test with the stack's top read once: nothing moves it here.
+  uint16_t stack_top = in.ReadWord(layout::kStackTop);
   for (uint16_t at = in.exec.stack_pointer;;) {
-    uint8_t kind = FrameKind(in, at);
+    uint8_t kind = at < stack_top ? in.data[static_cast<uint16_t>(at + 1)] : 0;
     if (kind == kForMarker) {
       if (in.ReadWord(static_cast<uint16_t>(at + kForVariable)) == variable &&
           in.ReadWord(static_cast<uint16_t>(at + kForEnd)) == end) {

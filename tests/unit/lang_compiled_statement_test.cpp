@@ -13,6 +13,7 @@
 
 #include "core/compiled_expression.h"
 #include "compiled_twin.h"
+#include "console/keyboard.h"
 #include "core/direct_mode.h"
 #include "core/interpreter.h"
 #include "core/startup.h"
@@ -76,7 +77,8 @@ const Case kCases[] = {
     {"zero_step", "10 FOR I=1 TO 3 STEP 0:N=N+1:IF N>6 THEN 30\n20 NEXT I\n30 PRINT N;I\nRUN\n"},
     {"for_converts", "10 FOR I%=1.6 TO 4.4:PRINT I%;:NEXT\n20 FOR A!=1 TO 3:FOR B%=A! TO 2.5:PRINT A!;B%;:NEXT:NEXT\n"
                      "30 A#=1:FOR Q=1 TO 3:FOR A#=1 TO 2:NEXT:NEXT\nRUN\n"},
-    {"for_overflow", "10 FOR I%=32765 TO 32767:PRINT I%;:NEXT\n20 PRINT \"NOT HERE\"\nRUN\nPRINT I%\n"},
+    {"for_overflow", "10 FOR I%=32765 TO 32767:PRINT I%;:NEXT\n20 PRINT \"NOT HERE\"\nRUN\nPRINT I%\n"
+                     "10 FOR I%=-32765 TO -32768 STEP -1:PRINT I%;:IF I%>0 THEN END\n15 NEXT\nRUN\nPRINT I%\n"},
     {"for_reentered", "10 FOR R=1 TO 3\n20 FOR I=1 TO 5:IF I=3 THEN 40\n30 NEXT I\n40 NEXT R\n50 PRINT R;I\n"
                       "60 FOR R=1 TO 4:GOSUB 100:NEXT\n70 END\n100 FOR I=1 TO 2:RETURN\nRUN\n"},
     {"next_without_for", "10 FOR I=1 TO 3:NEXT I:NEXT I\nRUN\n"},
@@ -196,6 +198,51 @@ const Case kCases[] = {
     {"sieve", "10 DEFINT A-Z:SIZE=200:DIM FLAGS(200)\n20 FOR ITER=1 TO 3:COUNT=0\n30 FOR I=0 TO SIZE:FLAGS(I)=1:NEXT I\n"
               "40 FOR I=0 TO SIZE\n50 IF FLAGS(I)=0 THEN 100\n60 PRIME=I+I+3:K=I+PRIME\n70 IF K>SIZE THEN 90\n"
               "80 FLAGS(K)=0:K=K+PRIME:GOTO 70\n90 COUNT=COUNT+1\n100 NEXT I\n110 NEXT ITER:PRINT COUNT\nRUN\n"},
+    {"floatloop", "10 N=60:DIM M(5)\n20 FOR K=1 TO N:A=K/2*3+4-5:GOSUB 60:FOR L=1 TO 5:M(L)=A:NEXT L:NEXT K\n"
+                  "30 PRINT INT(A);M(5):END\n60 RETURN\nRUN\n"},
+    // FOR run again with its own record on top, under other loops' records,
+    // under a WHILE's, and after a GOSUB's.
+    {"for_replaced_in_place", "10 FOR R=1 TO 3:FOR I%=1 TO 9:IF I%=R THEN 20 ELSE NEXT I%\n"
+                              "20 FOR X=1 TO 4 STEP .5:IF X>R THEN 30 ELSE NEXT X\n"
+                              "30 WHILE W<R*2:W=W+1:FOR J=1 TO 3:IF J=2 THEN 40 ELSE NEXT J\n"
+                              "40 WEND:GOSUB 90:NEXT R:PRINT R;I%;X;J;W:END\n90 FOR J=1 TO 2:FOR I%=5 TO 1 STEP -2:NEXT:NEXT:RETURN\n"
+                              "RUN\n"},
+    // The lines FOR records keep, seen after NEXT and WEND go back.
+    // (An error starts the tables afresh, so the errors come on the last
+    // pass, after loops compiled on the earlier ones.)
+    {"loop_lines_after_next", "10 ON ERROR GOTO 90\n20 FOR R=1 TO 3:FOR I=1 TO 3:IF R=3 AND I=3 THEN ERROR 200+I\n30 NEXT I\n"
+                              "40 FOR X=1 TO 3:W=0:WHILE W<X*2:W=W+1\n50 IF R=3 AND W=X+2 THEN ERROR 210+W\n60 WEND:NEXT X,R:END\n"
+                              "90 PRINT ERR;ERL;:RESUME NEXT\nRUN\n"},
+    // WHILE entered again with its own record on top, and with a FOR's.
+    {"while_replaced_in_place", "10 WHILE I<9:I=I+1:IF I MOD 3 THEN 10\n20 WEND\n30 FOR R=1 TO 3:WHILE K<R*3:K=K+1:FOR J=1 TO 2:"
+                                "IF K MOD 2 THEN 30\n40 NEXT:WEND:NEXT:PRINT I;K;J;R\nRUN\n"},
+    // FOR of the same variable at another place keeps the first loop's
+    // record; WEND entered under another WHILE's record has none of its own.
+    {"same_variable_other_for", "10 FOR R=1 TO 3\n20 FOR I=1 TO 2:GOTO 30\n30 FOR I=5 TO 6:NEXT I\n40 PRINT R;I;:NEXT\n50 NEXT R\n"
+                                "RUN\n"},
+    {"wend_under_other_while", "10 ON ERROR GOTO 90\n20 FOR R=1 TO 3:N=0\n30 WHILE N<6:K=0:IF R=3 THEN 50\n40 WHILE K<2\n"
+                               "50 N=N+1:K=K+1:WEND\n55 WEND\n60 NEXT:PRINT N:END\n90 PRINT ERR;ERL;N;:RESUME 60\nRUN\n"},
+    // Records pushed until the stack runs out, at each kind of statement.
+    {"stack_runs_out_for", "10 CLEAR ,,320\n20 N=N+1:FOR I=1 TO 2:GOSUB 20\nRUN\nPRINT N;I;FRE(0)\n"
+                           "CLEAR ,,322\nRUN\nPRINT N;I\nCLEAR ,,324\nRUN\nPRINT N;I\nCLEAR ,,326\nRUN\nPRINT N;I\n"},
+    {"stack_runs_out_while", "10 CLEAR ,,320\n20 N=N+1:WHILE N>0:A=((N+1)*2+(N-1)*3)/4:GOSUB 20\nRUN\nPRINT N;A\n"
+                             "CLEAR ,,322\nRUN\nPRINT N\nCLEAR ,,324\nRUN\nPRINT N\nCLEAR ,,326\nRUN\nPRINT N\n"},
+    {"stack_runs_out_gosub", "10 CLEAR ,,300\n20 N%=N%+1:GOSUB 20\nRUN\nPRINT N%\nCLEAR ,,302\nRUN\nPRINT N%\n"
+                             "10 CLEAR ,,304:ON ERROR GOTO 30\n30 PRINT ERR;ERL;N%:IF N%<3 THEN 20\nRUN\n"},
+    {"stack_shrunk_in_a_branch", "10 CLEAR ,,2000\n20 N=N+1:IF N=40 THEN CLEAR ,,300:N=41\n30 GOSUB 20\nRUN\nPRINT N;FRE(0)\n"},
+    // RETURN with loop records above the GOSUB's, and past a trap's record
+    // damaged into a GOSUB's through POKE is no concern of compiled code:
+    // here RETURN finds FOR and WHILE records on top.
+    {"return_over_loops", "10 FOR R=1 TO 4:GOSUB 50:NEXT:PRINT I;W;R:END\n50 FOR I=1 TO 3:WHILE W<R:W=W+1:IF W MOD 2 THEN RETURN\n"
+                          "60 WEND:NEXT:RETURN\nRUN\n"},
+    // A variable copied unchanged, to variables and elements, of every type,
+    // from a variable that does not exist, through every subscript type.
+    {"copy_variables", "10 ON ERROR GOTO 90:DIM A(4),B%(4),C#(4),D$(4):Y=2.5:Y%=3:Y#=1.5:S$=\"Q\"\n"
+                       "20 FOR R=1 TO 3:A=Y:B%=Y%:C#=Y#:Z=NOSUCH:T$=S$:A(Y)=Y:B%(Y%)=Y%:C#(Y#)=Y#:D$(Y%)=S$:A(R)=Z\n"
+                       "30 Y=Y+.7:Y%=Y%-2:Y#=Y#*2:S$=S$+\"R\":NEXT\n40 PRINT A;B%;C#;Z;T$;A(3);B%(1);C#(3);D$(3):END\n"
+                       "90 PRINT \"E\";ERR;ERL;Y;Y%;Y#:RESUME NEXT\nRUN\n"},
+    {"copy_option_base", "10 OPTION BASE 1:ON ERROR GOTO 90:DIM A(3):K=0\n20 FOR R=1 TO 3:FOR I=-1 TO 4:A(I)=K:K=I:NEXT I,R\n"
+                         "30 PRINT A(1);A(3):END\n90 PRINT ERR;ERL;I:RESUME NEXT\nRUN\n"},
 };
 
 class CompiledStatementTest : public ::testing::TestWithParam<Case> {};
@@ -209,6 +256,42 @@ TEST_P(CompiledStatementTest, MatchesTheInterpreter) {
 
 INSTANTIATE_TEST_SUITE_P(Programs, CompiledStatementTest, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+// Event traps that arrive while a program runs (keys typed by a script,
+// each after some thousands of statements) are taken at the same statement
+// start, and their handler's RETURN gives the trap back, compiled or not;
+// one that arrived while its handler ran is taken once RETURN has given it
+// back, at the next statement.
+TEST(CompiledStatementTest, TrapsArriveBetweenStatements) {
+  struct TrapCase {
+    const char* keys;
+    const char* text;
+    const char* shows;
+  };
+  const TrapCase cases[] = {
+      {"{F2}{F1}{F1}",
+       "10 ON KEY(1) GOSUB 100:ON KEY(2) GOSUB 200:KEY(1) ON:KEY(2) ON\n"
+       "20 FOR I=1 TO 9000:A=A+1:IF A MOD 3 THEN B=B+1\n30 NEXT:PRINT A;B;T;U;L;M\n40 END\n"
+       "100 T=T+1:L=I:FOR J=1 TO 5:GOSUB 110:NEXT:RETURN\n110 C=C+1:RETURN\n200 U=U+1:M=I:RETURN\nRUN\n",
+       " 9000  6000  2  1 "},
+      {"{F1}{F1}",
+       "10 ON KEY(1) GOSUB 100:KEY(1) ON:N=1:GOSUB 100:GOSUB 100:T=0:N=2500\n"
+       "20 FOR I=1 TO 9000:A=A+1:IF A MOD 3 THEN B=B+1\n30 NEXT:PRINT A;B;T;L;M;C\n40 END\n"
+       "100 T=T+1:L=I:FOR J=1 TO N:C=C+1:NEXT:M=I:RETURN\nRUN\n",
+       " 9000  6000  2  660  660 "},
+  };
+  for (const TrapCase& k : cases) {
+    Twin compiled(true), interpreted(false);
+    for (Twin* t : {&compiled, &interpreted}) {
+      t->in.setup.use_key_script = true;
+      ASSERT_FALSE(console::ParseKeyScript(k.keys, t->in.setup.key_script).has_value());
+      console::KeyboardInit(t->in);
+      t->Type(k.text);
+    }
+    ExpectSameState(compiled, interpreted, k.keys);
+    EXPECT_NE(compiled.host.output().find(k.shows), std::string::npos) << compiled.host.output();
+  }
+}
 
 // The twin that compiles must really have run compiled statements: its
 // tables hold compiled entries once a loop has run.
