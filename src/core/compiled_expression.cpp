@@ -1457,6 +1457,12 @@ inline void WriteParameterRecord(uint8_t* r, const CompiledOp& p, const Slot& s)
   fn::SaveActiveBlock(in);
 }
 
+// The lowest stack a compiled statement may start with before the words
+// it needs, or with the trace on a floor above every stack.
+uint32_t StatementFloor(const Interpreter& in) {
+  return uint32_t{in.ReadWord(layout::kStackLimit)} + kStackMargin + (in.exec.trace ? 0x10000u : 0u);
+}
+
 // Runs an expression's list (to its kReturn, leaving the value in
 // `result`) or a statement's (and the statements after it, as long as they
 // are compiled and due, then returns with the text pointer on the next
@@ -1472,8 +1478,11 @@ void Execute(Interpreter& in, const CompiledOp* op, Value& result) {
   x.overflow_report_mode = 0;
   // Where the room kStmt tests for ends (its b is twice the words). No
   // operation moves the stack's limit; only CLEAR and POKE do, statements
-  // of the interpreter's, after which it is read again.
-  uint32_t stack_floor = uint32_t{in.ReadWord(layout::kStackLimit)} + kStackMargin;
+  // of the interpreter's, after which it is read again. With the trace on
+  // it lies above every stack, so that each statement start leaves it to
+  // the loop, which prints the line numbers; only TRON and TROFF change
+  // the trace, statements of the interpreter's too.
+  uint32_t stack_floor = StatementFloor(in);
   // Threaded dispatch: every operation ends in a jump of its own, which
   // the branch predictor tells apart far better than one shared switch.
   static const void* const kLabels[] = {
@@ -1514,8 +1523,7 @@ void Execute(Interpreter& in, const CompiledOp* op, Value& result) {
 #define ZZ_STATEMENT_START()                                                             \
   do {                                                                                   \
     uint16_t sp = x.stack_pointer;                                                       \
-    if ((x.pending_trap_count | in.event_flag.load(std::memory_order_relaxed) |          \
-         (x.trace & op->aux)) != 0)                                                      \
+    if ((x.pending_trap_count | in.event_flag.load(std::memory_order_relaxed)) != 0)     \
       return;                                                                            \
     if (stack_floor + op->b >= sp) return;                                               \
     x.statement_stack = sp;                                                              \
@@ -2297,7 +2305,7 @@ next_statement: {
   // list is used from here on, but for the op link_from names, which ran
   // nothing of it.
   uint16_t p = x.text_pointer;
-  stack_floor = uint32_t{in.ReadWord(layout::kStackLimit)} + kStackMargin;
+  stack_floor = StatementFloor(in);
   const CompiledEntry& e = c.statements[StatementSlot(p)];
   if (e.stamp == Stamp(in) && e.tag == p && e.state == kCompiled) [[likely]] {
     if (link_from != nullptr) {

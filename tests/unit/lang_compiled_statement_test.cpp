@@ -123,6 +123,8 @@ const Case kCases[] = {
     {"error_line_after_wend", "10 WHILE I<4:I=I+1:IF I=4 THEN X=1/0:Y%=1E6\n20 WEND\nRUN\n"},
     {"cont_after_stop", "10 FOR I=1 TO 5:S=S+I:IF I=3 THEN STOP\n20 NEXT:PRINT S\nRUN\nCONT\n"},
     {"tron", "10 FOR I=1 TO 3\n20 A=A+1\n30 NEXT\nTRON\nRUN\nTROFF\nRUN\n"},
+    {"tron_inside_a_run", "10 FOR I=1 TO 6:A=A+1:IF I=2 THEN TRON\n20 B=B+A:IF I=4 THEN TROFF\n"
+                          "30 IF I=5 THEN TRON ELSE C=C+1\n40 NEXT:TROFF:PRINT A;B;C\nRUN\n"},
     {"direct_mode", "FOR I=1 TO 5:A=A+I:NEXT:PRINT A\nI=0:WHILE I<5:I=I+1:WEND:PRINT I\n"
                     "FOR I=1 TO 3:GOSUB 10:NEXT\n10 PRINT \"S\";:RETURN\n"},
     {"goto_and_line_numbers", "10 I=0\n20 I=I+1:IF I<5 GOTO 20\n30 GOTO 50\n40 PRINT \"NO\"\n50 IF I<9 THEN I=I+2:GOTO 30\n"
