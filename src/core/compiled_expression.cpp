@@ -1292,6 +1292,14 @@ static_assert(sizeof(ForRecord) == kForFrameSize && offsetof(ForRecord, single_l
               offsetof(ForRecord, integer_step) == kForIntegerStep && offsetof(ForRecord, line) == kForLine &&
               offsetof(ForRecord, end) == kForEnd);
 
+// A field of a record whose bytes lie whole in the DataArea.
+template <typename T>
+T RecordField(const uint8_t* record, size_t offset) {
+  T v;
+  std::memcpy(&v, record + offset, sizeof v);
+  return v;
+}
+
 // A FOR record (control_frames.h) for the loop variable at `variable` of
 // type t (Integer or Single), its limit and step as their bits, written
 // whole at f.
@@ -1938,36 +1946,40 @@ void Execute(Interpreter& in, const CompiledOp* op, Value& result) {
         uint16_t at = x.stack_pointer;
         if (at <= 0xFFFF - kForFrameSize && at < in.ReadWord(layout::kStackTop)) {
           // The loop's record on top, clear of the wrap, its variable
-          // outside it: its fields read once, without the bounds each
-          // single read would need.
-          ForRecord f;
-          std::memcpy(&f, in.data + at, sizeof f);
-          if (f.marker == kForMarker && (key == 0 || f.variable == key) && f.next_position == op->a &&
-              static_cast<uint16_t>(f.variable - at) >= kForFrameSize && f.variable <= 0xFFFC) {
-            uint8_t* v = in.data + f.variable;
-            if (f.loop_type == kIntegerLoop) {
+          // outside it: its fields read in place, without the bounds each
+          // single read would need (the variable's store cannot reach them).
+          const uint8_t* f = in.data + at;
+          uint16_t variable = RecordField<uint16_t>(f, offsetof(ForRecord, variable));
+          if (f[offsetof(ForRecord, marker)] == kForMarker && (key == 0 || variable == key) &&
+              RecordField<uint16_t>(f, offsetof(ForRecord, next_position)) == op->a &&
+              static_cast<uint16_t>(variable - at) >= kForFrameSize && variable <= 0xFFFC) {
+            uint8_t* v = in.data + variable;
+            auto step_sign = static_cast<int8_t>(f[offsetof(ForRecord, step_sign)]);
+            bool again;
+            if (f[offsetof(ForRecord, loop_type)] == kIntegerLoop) {
               int16_t now;
               std::memcpy(&now, v, 2);
-              int32_t sum = int32_t{now} + f.integer_step;
+              int32_t sum = int32_t{now} + RecordField<int16_t>(f, offsetof(ForRecord, integer_step));
               if (sum < -32768 || sum > 32767) Fail(ErrorCode::Overflow);
               now = static_cast<int16_t>(sum);
               std::memcpy(v, &now, 2);
-              if ((now > f.integer_limit) - (now < f.integer_limit) != f.step_sign) {
-                in.CurrentLine() = f.line;
-                x.text_pointer = f.end;
-                ZZ_FOLLOW();
-              }
+              int16_t limit = RecordField<int16_t>(f, offsetof(ForRecord, integer_limit));
+              again = (now > limit) - (now < limit) != step_sign;
             } else {
               uint32_t bits;
               std::memcpy(&bits, v, 4);
-              num::SingleResult r = num::AddSingle(num::Single{bits}, num::Single{f.single_step});
+              num::SingleResult r =
+                  num::AddSingle(num::Single{bits}, num::Single{RecordField<uint32_t>(f, offsetof(ForRecord, single_step))});
               if (r.fault != num::Fault::None) ReportFault(in, r.fault);
               std::memcpy(v, &r.value.bits, 4);
-              if (num::CompareSingle(num::Single{f.single_limit}, r.value) != f.step_sign) {
-                in.CurrentLine() = f.line;
-                x.text_pointer = f.end;
-                ZZ_FOLLOW();
-              }
+              again = num::CompareSingle(num::Single{RecordField<uint32_t>(f, offsetof(ForRecord, single_limit))},
+                                         r.value) != step_sign;
+            }
+            if (again) {
+              uint16_t line = RecordField<uint16_t>(f, offsetof(ForRecord, line));
+              x.text_pointer = RecordField<uint16_t>(f, offsetof(ForRecord, end));
+              in.CurrentLine() = line;
+              ZZ_FOLLOW();
             }
             x.stack_pointer = static_cast<uint16_t>(at + kForFrameSize);
             ZZ_NEXT();
