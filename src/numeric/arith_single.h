@@ -161,6 +161,14 @@ inline SingleResult DivSingle(Single left, Single right) {
   if (eb == 0) return SingleOverflow(ea == 0 ? 0 : left.bits & kSingleSign, Fault::DivisionByZero);
   if (ea == 0) return {kSingleZero};
   uint32_t sign = (left.bits ^ right.bits) & kSingleSign;
+  if ((right.bits & 0x7FFFFFu) == 0) {
+    // A power of two divides exactly: the quotient keeps the left mantissa
+    // and only the exponent moves (no division, nothing to round).
+    int exp = int(ea) - int(eb) + 129;
+    if (exp > 255) return SingleOverflow(sign);
+    if (exp < 1) return {kSingleZero};
+    return {Single{(uint32_t(exp) << 24) | sign | (left.bits & 0x7FFFFFu)}};
+  }
   uint64_t num = uint64_t(left.Mantissa()) << 31;
   uint32_t divisor = right.Mantissa();
   uint32_t q = uint32_t(num / divisor);
@@ -180,7 +188,8 @@ inline SingleResult DivSingle(Single left, Single right) {
 
 // Sign of (right - left): +1 when right is greater, 0 when equal (any two
 // zeros are equal whatever their sign bits), -1 when left is greater.
-inline int CompareSingle(Single left, Single right) {
+// Inline everywhere: a loop's NEXT compares on each pass.
+[[gnu::always_inline]] inline int CompareSingle(Single left, Single right) {
   // Two values of positive sign (a FOR loop's counter and limit) compare as
   // their images, the exponent byte above the mantissa, a zero taken as 0.
   if (((left.bits | right.bits) & detail::kSingleSign) == 0) {
