@@ -109,7 +109,9 @@ inline SingleResult SubtractSmaller(uint32_t a, uint32_t b, uint32_t d) {
 // the sum is exactly rounded to nearest, ties to even, which is what is done
 // here on the exact 64-bit sum (its lowest set bit is bit 15 or above, so
 // the shift of a carry loses nothing).
-inline SingleResult AddSingle(Single left, Single right) {
+// Inline at every caller: an out-of-line add costs a call and the packing
+// of its result into registers on each of a loop's sums.
+[[gnu::always_inline]] inline SingleResult AddSingle(Single left, Single right) {
   using namespace detail;
   uint32_t ea = left.bits >> 24, eb = right.bits >> 24;
   if (eb == 0) return {left};
