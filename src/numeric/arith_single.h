@@ -109,7 +109,9 @@ inline SingleResult SubtractSmaller(uint32_t a, uint32_t b, uint32_t d) {
 // the sum is exactly rounded to nearest, ties to even, which is what is done
 // here on the exact 64-bit sum (its lowest set bit is bit 15 or above, so
 // the shift of a carry loses nothing).
-inline SingleResult AddSingle(Single left, Single right) {
+// Inline at every caller: an out-of-line add costs a call and the packing
+// of its result into registers on each of a loop's sums.
+[[gnu::always_inline]] inline SingleResult AddSingle(Single left, Single right) {
   using namespace detail;
   uint32_t ea = left.bits >> 24, eb = right.bits >> 24;
   if (eb == 0) return {left};
@@ -161,6 +163,14 @@ inline SingleResult DivSingle(Single left, Single right) {
   if (eb == 0) return SingleOverflow(ea == 0 ? 0 : left.bits & kSingleSign, Fault::DivisionByZero);
   if (ea == 0) return {kSingleZero};
   uint32_t sign = (left.bits ^ right.bits) & kSingleSign;
+  if ((right.bits & 0x7FFFFFu) == 0) {
+    // A power of two divides exactly: the quotient keeps the left mantissa
+    // and only the exponent moves (no division, nothing to round).
+    int exp = int(ea) - int(eb) + 129;
+    if (exp > 255) return SingleOverflow(sign);
+    if (exp < 1) return {kSingleZero};
+    return {Single{(uint32_t(exp) << 24) | sign | (left.bits & 0x7FFFFFu)}};
+  }
   uint64_t num = uint64_t(left.Mantissa()) << 31;
   uint32_t divisor = right.Mantissa();
   uint32_t q = uint32_t(num / divisor);
@@ -180,7 +190,8 @@ inline SingleResult DivSingle(Single left, Single right) {
 
 // Sign of (right - left): +1 when right is greater, 0 when equal (any two
 // zeros are equal whatever their sign bits), -1 when left is greater.
-inline int CompareSingle(Single left, Single right) {
+// Inline everywhere: a loop's NEXT compares on each pass.
+[[gnu::always_inline]] inline int CompareSingle(Single left, Single right) {
   // Two values of positive sign (a FOR loop's counter and limit) compare as
   // their images, the exponent byte above the mantissa, a zero taken as 0.
   if (((left.bits | right.bits) & detail::kSingleSign) == 0) {

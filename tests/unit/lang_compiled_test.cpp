@@ -86,6 +86,10 @@ const char* const kExpressions[] = {
     "1.7E+38+1.7E+38", "-1.7E+38-1.7E+38", "1.999999+1E-06", "A!-1.5", "1.5-A!-Z", "A!-1.499999",
     "A!+A!*1E-08", "B#+A!", "B#-A!*3", "1.7D+38+1.7E+38", "B#+1E-20", "Z<A!", "A!<=1.5", "-Z=Z",
     "A!>1.500001",
+    // Division by powers of two of either sign: exact, overflowing, vanishing,
+    // by a zero, with integer and zero dividends.
+    "A!/2", "A!/-.25*3", "A%/2+B%/4", "-A%/.5", "1.7E+38/.125", "-1.7E+38/-.5", "3E-39/1024",
+    "Z/.5", "A!/(Z*2)", "B#/2+A!/8",
 };
 
 class CompiledTest : public ::testing::TestWithParam<const char*> {};

@@ -339,6 +339,28 @@ TEST(NumericFastArithmetic, ShortMantissasAndEdgeExponents) {
   }
 }
 
+// Division by a power of two of either sign (a mantissa with no stored
+// bits), which moves only the exponent: any dividend, exponents at the
+// edges, so that the quotient overflows, vanishes or lands on 1 or 255; the
+// dividend a zero with stray bits now and then.
+TEST(NumericFastArithmetic, DividesByPowersOfTwoAsTheModel) {
+  SweepSize size = Size();
+  auto failures = Sweep(size.count, [&](uint64_t i) -> std::string {
+    uint64_t r = Mix(i ^ 0x5DEECE66Dull);
+    Single a{(EdgyExponent(r) << 24) | (uint32_t(r >> 8) & 0xFFFFFFu)};
+    if ((r >> 40) % 16 == 0) a.bits &= 0xFFFFFFu;
+    Single b{(EdgyExponent(r >> 44) << 24) | (uint32_t(r >> 63) << 23)};
+    if ((r >> 52) % 64 == 0) b.bits &= 0xFFFFFFu;  // a zero divisor
+    SingleResult x = DivSingle(a, b), y = ref::DivSingle(a, b);
+    if (x.value == y.value && x.fault == y.fault) return {};
+    char text[112];
+    std::snprintf(text, sizeof text, "%08x / %08x: %08x fault %d, model %08x fault %d", a.bits, b.bits,
+                  x.value.bits, int(x.fault), y.value.bits, int(y.fault));
+    return text;
+  });
+  ExpectNoFailures("divide by a power of two", size.count, failures);
+}
+
 // The compare of both precisions on pairs that differ little: the same
 // exponent byte and a few low bits apart, one a zero (with a stray mantissa
 // or sign bit), either sign, or any pair.
