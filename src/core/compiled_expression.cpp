@@ -139,7 +139,8 @@ enum Code : uint8_t {
   kCopyVariable,    // kLoad of the variable at a (type aux), then kStore of the
                     // same type to the variable at b (or to the address below)
   kCopyVariableEnd,
-  kLast = kCopyVariableEnd,
+  kLoadInt,         // kLoad of an integer variable at a (a <= 0xFFF8)
+  kLast = kLoadInt,
 };
 
 // Deepest the value stack of a compiled expression may grow.
@@ -297,8 +298,9 @@ class Compiler {
     return d_[p_];
   }
 
+  static bool IsLoad(const CompiledOp& op) { return op.code == kLoad || op.code == kLoadInt; }
   static bool IsIntLoad(const CompiledOp& op) {
-    return op.code == kLoad && op.aux == static_cast<uint8_t>(ValueType::Integer);
+    return IsLoad(op) && op.aux == static_cast<uint8_t>(ValueType::Integer);
   }
   static bool IsIntConst(const CompiledOp& op) { return op.code == kConst && op.constant.IsInteger(); }
   static constexpr uint8_t kSlash = 0xEC;
@@ -370,11 +372,15 @@ class Compiler {
         f.a = op.a;
         op = f;
         i += 1;
-      } else if (op.code == kLoad && op.aux != static_cast<uint8_t>(ValueType::String) && n1 != nullptr &&
+      } else if (IsLoad(op) && op.aux != static_cast<uint8_t>(ValueType::String) && n1 != nullptr &&
                  n1->code == kStore && n1->aux == op.aux) {
         op.code = kCopyVariable;
         op.b = n1->a;
         i += 1;
+      } else if (IsIntLoad(op) && op.a <= 0xFFF8) {
+        // An integer that cannot wrap round the segment's end: no type to
+        // switch on when it runs.
+        op.code = kLoadInt;
       }
       code_[out++] = op;
     }
@@ -408,7 +414,7 @@ class Compiler {
         f.constant = n2->constant;
         op = f;
         i += 2;
-      } else if (op.code == kLoad && op.aux != static_cast<uint8_t>(ValueType::String) && n1 != nullptr &&
+      } else if (IsLoad(op) && op.aux != static_cast<uint8_t>(ValueType::String) && n1 != nullptr &&
                  n1->code == kSubscript) {
         op.code = kLoadSubAny;
         i += 1;
@@ -1489,6 +1495,7 @@ void Execute(Interpreter& in, const CompiledOp* op, Value& result) {
       &&op_kVarRelVarJump, &&op_kLogicConst, &&op_kLoadSubAny, &&op_kMath, &&op_kFnBegin,
       &&op_kFnArg, &&op_kFnEnter, &&op_kFnLeave, &&op_kStore, &&op_kStoreConst, &&op_kIntStoreArith,
       &&op_kStoreConstElement1, &&op_kRefElement1, &&op_kCopyVariable, &&op_kCopyVariable,
+      &&op_kLoadInt,
   };
   static_assert(sizeof kLabels / sizeof kLabels[0] == kLast + 1);
 #define ZZ_NEXT()             \
@@ -1549,6 +1556,14 @@ void Execute(Interpreter& in, const CompiledOp* op, Value& result) {
       op_kLoad:
         Load(in, ++top, op->a, static_cast<ValueType>(op->aux));
         ZZ_NEXT();
+      op_kLoadInt: {
+        uint16_t word;
+        std::memcpy(&word, in.data + op->a, 2);
+        ++top;
+        top->bits = word;
+        top->type = ValueType::Integer;
+        ZZ_NEXT();
+      }
       op_kLiteral:
         vars::WriteDescriptor(in, layout::kResultDescriptor, {static_cast<uint8_t>(op->b), op->a});
         SetString(++top, vars::PushResult(in));
@@ -1741,7 +1756,8 @@ void Execute(Interpreter& in, const CompiledOp* op, Value& result) {
         int16_t b;
         std::memcpy(&b, in.data + op->a, 2);
         arith_right.bits = static_cast<uint16_t>(b);
-        right_single = num::IntToSingle(b);
+        // Only a single left operand takes the variable as a single.
+        if (top->type == ValueType::Single) right_single = num::IntToSingle(b);
         goto arith_with_right;
       }
       op_kArithConst:

@@ -56,7 +56,7 @@ struct Twin : CompilingTwin {
 };
 
 const char* const kSetup =
-    "A%=3:B%=4:A!=1.5:B#=2.5:X$=\"ABC\":Y$=\"XYZ\":DIM A(10),B(3,3):A(3)=7:B(1,2)=8:I%=3:Z=0";
+    "A%=3:B%=4:A!=1.5:B#=2.5:X$=\"ABC\":Y$=\"XYZ\":DIM A(10),B(3,3):A(3)=7:B(1,2)=8:I%=3:Z=0:N%=-5";
 
 const char* const kExpressions[] = {
     "1+2*3-4/5", "A%+B%*A%", "A!*B#-A%", "32767+A%", "-32768-A%", "A%*20000", "-A%", "-(&H8000)",
@@ -86,6 +86,9 @@ const char* const kExpressions[] = {
     "1.7E+38+1.7E+38", "-1.7E+38-1.7E+38", "1.999999+1E-06", "A!-1.5", "1.5-A!-Z", "A!-1.499999",
     "A!+A!*1E-08", "B#+A!", "B#-A!*3", "1.7D+38+1.7E+38", "B#+1E-20", "Z<A!", "A!<=1.5", "-Z=Z",
     "A!>1.500001",
+    // A negative integer variable in every place an integer load ends up.
+    "N%", "N%*A!", "A!+N%", "N% MOD 3", "N%\\2", "A(-N%)", "B(-N%-3,I%)", "N%<A%", "N%=-5", "-N%",
+    "N% AND A%", "NOT N%", "STR$(N%)+HEX$(N%)", "CHR$(-N%*13)", "ABS(N%)+SGN(N%)", "N%+N%+N%", "N%-32764",
 };
 
 class CompiledTest : public ::testing::TestWithParam<const char*> {};
