@@ -140,7 +140,8 @@ enum Code : uint8_t {
                     // same type to the variable at b (or to the address below)
   kCopyVariableEnd,
   kLoadInt,         // kLoad of an integer variable at a (a <= 0xFFF8)
-  kLast = kLoadInt,
+  kModConst,        // kLogicConst of MOD by a `constant` other than 0
+  kLast = kModConst,
 };
 
 // Deepest the value stack of a compiled expression may grow.
@@ -304,6 +305,7 @@ class Compiler {
   }
   static bool IsIntConst(const CompiledOp& op) { return op.code == kConst && op.constant.IsInteger(); }
   static constexpr uint8_t kSlash = 0xEC;
+  static constexpr uint8_t kMod = 0xF3;
 
   // Rewrites the ops from `first` on, merging the sequences the commonest
   // statements are made of into single operations with the same effect.
@@ -328,6 +330,7 @@ class Compiler {
       } else if (next != nullptr && IsIntConst(op) && next->code == kLogic) {
         op.code = kLogicConst;
         op.aux = next->aux;
+        if (op.aux == kMod && op.constant.i != 0) op.code = kModConst;
         ++i;
       } else if (next != nullptr && integer && next->code == kRelation && next->b == 0) {
         op.code = var ? kRelVar : kRelConst;
@@ -1495,7 +1498,7 @@ void Execute(Interpreter& in, const CompiledOp* op, Value& result) {
       &&op_kVarRelVarJump, &&op_kLogicConst, &&op_kLoadSubAny, &&op_kMath, &&op_kFnBegin,
       &&op_kFnArg, &&op_kFnEnter, &&op_kFnLeave, &&op_kStore, &&op_kStoreConst, &&op_kIntStoreArith,
       &&op_kStoreConstElement1, &&op_kRefElement1, &&op_kCopyVariable, &&op_kCopyVariable,
-      &&op_kLoadInt,
+      &&op_kLoadInt, &&op_kModConst,
   };
   static_assert(sizeof kLabels / sizeof kLabels[0] == kLast + 1);
 #define ZZ_NEXT()             \
@@ -2225,6 +2228,10 @@ void Execute(Interpreter& in, const CompiledOp* op, Value& result) {
         op += op->b;
         goto* kLabels[op->code];
       }
+      op_kModConst:
+        // The host's remainder is the library's for every divisor but 0.
+        SetInt(top, static_cast<int16_t>(int32_t{top->Int()} % op->constant.i));
+        ZZ_NEXT();
       op_kLogicConst: {
         int16_t a = top->Int(), b = op->constant.i;
         Logic(in, top, op->aux, a, b);

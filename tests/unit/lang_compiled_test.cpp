@@ -89,6 +89,7 @@ const char* const kExpressions[] = {
     // A negative integer variable in every place an integer load ends up.
     "N%", "N%*A!", "A!+N%", "N% MOD 3", "N%\\2", "A(-N%)", "B(-N%-3,I%)", "N%<A%", "N%=-5", "-N%",
     "N% AND A%", "NOT N%", "STR$(N%)+HEX$(N%)", "CHR$(-N%*13)", "ABS(N%)+SGN(N%)", "N%+N%+N%", "N%-32764",
+    "N% MOD -32768", "(-32767-1) MOD 7", "N% MOD 1", "A! MOD 2", "2.6 MOD 2", "N% MOD 0",
 };
 
 class CompiledTest : public ::testing::TestWithParam<const char*> {};
