@@ -1410,14 +1410,17 @@ inline void WriteParameterRecord(uint8_t* r, const CompiledOp& p, const Slot& s)
 // kFnEnter for arguments kept on the value stack (numbers with short
 // names, the last one on top): their records collected, the caller's block
 // saved and the collected one made active, as the interpreter does it.
-[[gnu::always_inline]] inline void EnterWithKeptArguments(Interpreter& in, const CompiledOp* enter, const Slot* top) {
+// True when the stack is known to hold the body's words too.
+[[gnu::always_inline]] inline bool EnterWithKeptArguments(Interpreter& in, const CompiledOp* enter, const Slot* top) {
   ExecState& x = in.exec;
   int count = enter->aux;
   // A number's pending argument takes as many bytes as its record.
   auto popped = static_cast<uint16_t>(x.stack_pointer + enter->d);
   uint16_t active = fn::ActiveSize(in);
+  // Room for the saved block and then the body's words, in one test.
   if (in.ReadWord(layout::kCollectedParametersSize) == 0 &&
-      HasStackRoom(in.ReadWord(layout::kStackLimit), popped, fn::SavedBlockWords(active))) [[likely]] {
+      HasStackRoom(in.ReadWord(layout::kStackLimit), popped,
+                   static_cast<uint16_t>(fn::SavedBlockWords(active) + enter->c))) [[likely]] {
     // Nothing can fail before the body: each record straight into both
     // blocks, once the caller's block is saved.
     x.stack_pointer = popped;
@@ -1450,7 +1453,7 @@ inline void WriteParameterRecord(uint8_t* r, const CompiledOp& p, const Slot& s)
       --s;
     } while (++p != end);
     fn::ActivateCopiedBlock(in, enter->d);
-    return;
+    return true;
   }
   // The block fills, or the stack runs out: one record at a time, with the
   // interpreter's checks in its order.
@@ -1464,6 +1467,7 @@ inline void WriteParameterRecord(uint8_t* r, const CompiledOp& p, const Slot& s)
     in.WriteWord(layout::kCollectedParametersSize, static_cast<uint16_t>(used + size));
   }
   fn::SaveActiveBlock(in);
+  return false;
 }
 
 // Runs an expression's list (to its kReturn, leaving the value in
@@ -2258,9 +2262,10 @@ void Execute(Interpreter& in, const CompiledOp* op, Value& result) {
       op_kFnEnter: {
         const CompiledOp* const enter = op;
         if (enter->b != 0) [[likely]] {
-          EnterWithKeptArguments(in, enter, top);
+          bool room = EnterWithKeptArguments(in, enter, top);
           top -= enter->aux;
           op += enter->aux;  // on the last parameter's record
+          if (room) [[likely]] ZZ_NEXT();
         } else {
           CollectParameters(in, enter->aux);
           fn::SaveActiveBlock(in);
