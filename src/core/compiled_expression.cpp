@@ -141,7 +141,10 @@ enum Code : uint8_t {
   kCopyVariableEnd,
   kLoadInt,         // kLoad of an integer variable at a (a <= 0xFFF8)
   kModConst,        // kLogicConst of MOD by a `constant` other than 0
-  kLast = kModConst,
+  kFnBeginFixed,    // kFnBegin with no left operands saved: a words, nothing
+                    // pushed for the kFnLeaveFixed that gives them back
+  kFnLeaveFixed,    // kFnLeave giving back the a words of kFnBeginFixed
+  kLast = kFnLeaveFixed,
 };
 
 // Deepest the value stack of a compiled expression may grow.
@@ -1038,7 +1041,11 @@ class Compiler {
     int reserve = words_ - materialized_;
     uint32_t slots = 0;
     for (int i = covered_; i < pending_count_; ++i) slots |= 1u << pending_[i];
-    if (!Emit(kFnBegin, 0, 1, 0, static_cast<uint16_t>(reserve - kMostSavedOperandWords * dynamic))) return false;
+    auto begin_words = static_cast<uint16_t>(reserve - kMostSavedOperandWords * dynamic);
+    // Without left operands to save the words are known here, and need not
+    // wait on the value stack.
+    bool fixed = slots == 0;
+    if (!Emit(fixed ? kFnBeginFixed : kFnBegin, 0, fixed ? 0 : 1, 0, begin_words)) return false;
     code_.back().c = static_cast<uint16_t>(slots);
     code_.back().d = static_cast<uint16_t>(slots >> 16);
     int outer_covered = covered_;
@@ -1123,7 +1130,7 @@ class Compiler {
     p_ = call_end;
     if (!ok) return false;
     code_[enter].c = static_cast<uint16_t>(body_words);
-    return Emit(kFnLeave, 2, 1, fn.type);
+    return fixed ? Emit(kFnLeaveFixed, 1, 1, fn.type, begin_words) : Emit(kFnLeave, 2, 1, fn.type);
   }
 
 
@@ -1478,6 +1485,7 @@ void Execute(Interpreter& in, const CompiledOp* op, Value& result) {
   Slot stack[kMaxDepth + 2];
   Slot* top = stack;  // the topmost value; stack[0] stands below the first
   Slot arith_right;   // the integer operand of a fused operation
+  uint16_t leave_words = 0;  // what a call's end gives back to the stack
   num::Single right_single;  // the same as a single
   ExecState& x = in.exec;
   const CompiledExpressions& c = in.eval.compiled;
@@ -1502,7 +1510,7 @@ void Execute(Interpreter& in, const CompiledOp* op, Value& result) {
       &&op_kVarRelVarJump, &&op_kLogicConst, &&op_kLoadSubAny, &&op_kMath, &&op_kFnBegin,
       &&op_kFnArg, &&op_kFnEnter, &&op_kFnLeave, &&op_kStore, &&op_kStoreConst, &&op_kIntStoreArith,
       &&op_kStoreConstElement1, &&op_kRefElement1, &&op_kCopyVariable, &&op_kCopyVariable,
-      &&op_kLoadInt, &&op_kModConst,
+      &&op_kLoadInt, &&op_kModConst, &&op_kFnBeginFixed, &&op_kFnLeaveFixed,
   };
   static_assert(sizeof kLabels / sizeof kLabels[0] == kLast + 1);
 #define ZZ_NEXT()             \
@@ -2250,6 +2258,9 @@ void Execute(Interpreter& in, const CompiledOp* op, Value& result) {
         SetInt(++top, static_cast<int16_t>(words));  // for kFnLeave
         ZZ_NEXT();
       }
+      op_kFnBeginFixed:
+        x.stack_pointer = static_cast<uint16_t>(x.stack_pointer - 2 * op->a);
+        ZZ_NEXT();
       op_kFnArg:
         ForceSlot(in, top, static_cast<ValueType>(op->aux));
         if (op->b != 0) [[likely]] {
@@ -2287,25 +2298,29 @@ void Execute(Interpreter& in, const CompiledOp* op, Value& result) {
         for (int open = 0;; ) {
           ++op;
           if (op->code == kFnEnter) ++open;
-          if (op->code == kFnLeave && open-- == 0) break;
+          if ((op->code == kFnLeave || op->code == kFnLeaveFixed) && open-- == 0) break;
         }
         goto* kLabels[op->code];
       }
-      op_kFnLeave: {
+      op_kFnLeave:
+        // kFnBegin's words lie below the body's value.
+        leave_words = static_cast<uint16_t>(top[-1].bits);
+        top[-1] = top[0];
+        --top;
+        goto fn_leave;
+      op_kFnLeaveFixed:
+        leave_words = op->a;
+      fn_leave: {
         if (top->type != ValueType::String) [[likely]] {
           // A number needs no copy out of the block that goes.
           fn::RestoreActiveBlock(in);
-          Slot r = *top;
-          --top;
-          x.stack_pointer = static_cast<uint16_t>(x.stack_pointer + 2 * static_cast<uint16_t>(top->bits));
-          *top = r;
+          x.stack_pointer = static_cast<uint16_t>(x.stack_pointer + 2 * leave_words);
           ForceSlot(in, top, static_cast<ValueType>(op->aux));
           ZZ_NEXT();
         }
         Value v = ValueOf(*top);
         EndFunctionBody(in, v);
-        --top;
-        x.stack_pointer = static_cast<uint16_t>(x.stack_pointer + 2 * static_cast<uint16_t>(top->bits));
+        x.stack_pointer = static_cast<uint16_t>(x.stack_pointer + 2 * leave_words);
         ForceType(in, v, static_cast<ValueType>(op->aux));
         if (v.IsString()) {
           SetString(top, v.descriptor);
