@@ -139,7 +139,12 @@ enum Code : uint8_t {
   kCopyVariable,    // kLoad of the variable at a (type aux), then kStore of the
                     // same type to the variable at b (or to the address below)
   kCopyVariableEnd,
-  kLast = kCopyVariableEnd,
+  kLoadInt,         // kLoad of an integer variable at a (a <= 0xFFF8)
+  kModConst,        // kLogicConst of MOD by a `constant` other than 0
+  kFnBeginFixed,    // kFnBegin with no left operands saved: a words, nothing
+                    // pushed for the kFnLeaveFixed that gives them back
+  kFnLeaveFixed,    // kFnLeave giving back the a words of kFnBeginFixed
+  kLast = kFnLeaveFixed,
 };
 
 // Deepest the value stack of a compiled expression may grow.
@@ -297,11 +302,13 @@ class Compiler {
     return d_[p_];
   }
 
+  static bool IsLoad(const CompiledOp& op) { return op.code == kLoad || op.code == kLoadInt; }
   static bool IsIntLoad(const CompiledOp& op) {
-    return op.code == kLoad && op.aux == static_cast<uint8_t>(ValueType::Integer);
+    return IsLoad(op) && op.aux == static_cast<uint8_t>(ValueType::Integer);
   }
   static bool IsIntConst(const CompiledOp& op) { return op.code == kConst && op.constant.IsInteger(); }
   static constexpr uint8_t kSlash = 0xEC;
+  static constexpr uint8_t kMod = 0xF3;
 
   // Rewrites the ops from `first` on, merging the sequences the commonest
   // statements are made of into single operations with the same effect.
@@ -326,6 +333,7 @@ class Compiler {
       } else if (next != nullptr && IsIntConst(op) && next->code == kLogic) {
         op.code = kLogicConst;
         op.aux = next->aux;
+        if (op.aux == kMod && op.constant.i != 0) op.code = kModConst;
         ++i;
       } else if (next != nullptr && integer && next->code == kRelation && next->b == 0) {
         op.code = var ? kRelVar : kRelConst;
@@ -370,11 +378,15 @@ class Compiler {
         f.a = op.a;
         op = f;
         i += 1;
-      } else if (op.code == kLoad && op.aux != static_cast<uint8_t>(ValueType::String) && n1 != nullptr &&
+      } else if (IsLoad(op) && op.aux != static_cast<uint8_t>(ValueType::String) && n1 != nullptr &&
                  n1->code == kStore && n1->aux == op.aux) {
         op.code = kCopyVariable;
         op.b = n1->a;
         i += 1;
+      } else if (IsIntLoad(op) && op.a <= 0xFFF8) {
+        // An integer that cannot wrap round the segment's end: no type to
+        // switch on when it runs.
+        op.code = kLoadInt;
       }
       code_[out++] = op;
     }
@@ -408,7 +420,7 @@ class Compiler {
         f.constant = n2->constant;
         op = f;
         i += 2;
-      } else if (op.code == kLoad && op.aux != static_cast<uint8_t>(ValueType::String) && n1 != nullptr &&
+      } else if (IsLoad(op) && op.aux != static_cast<uint8_t>(ValueType::String) && n1 != nullptr &&
                  n1->code == kSubscript) {
         op.code = kLoadSubAny;
         i += 1;
@@ -1029,7 +1041,11 @@ class Compiler {
     int reserve = words_ - materialized_;
     uint32_t slots = 0;
     for (int i = covered_; i < pending_count_; ++i) slots |= 1u << pending_[i];
-    if (!Emit(kFnBegin, 0, 1, 0, static_cast<uint16_t>(reserve - kMostSavedOperandWords * dynamic))) return false;
+    auto begin_words = static_cast<uint16_t>(reserve - kMostSavedOperandWords * dynamic);
+    // Without left operands to save the words are known here, and need not
+    // wait on the value stack.
+    bool fixed = slots == 0;
+    if (!Emit(fixed ? kFnBeginFixed : kFnBegin, 0, fixed ? 0 : 1, 0, begin_words)) return false;
     code_.back().c = static_cast<uint16_t>(slots);
     code_.back().d = static_cast<uint16_t>(slots >> 16);
     int outer_covered = covered_;
@@ -1114,7 +1130,7 @@ class Compiler {
     p_ = call_end;
     if (!ok) return false;
     code_[enter].c = static_cast<uint16_t>(body_words);
-    return Emit(kFnLeave, 2, 1, fn.type);
+    return fixed ? Emit(kFnLeaveFixed, 1, 1, fn.type, begin_words) : Emit(kFnLeave, 2, 1, fn.type);
   }
 
 
@@ -1409,14 +1425,17 @@ inline void WriteParameterRecord(uint8_t* r, const CompiledOp& p, const Slot& s)
 // kFnEnter for arguments kept on the value stack (numbers with short
 // names, the last one on top): their records collected, the caller's block
 // saved and the collected one made active, as the interpreter does it.
-[[gnu::always_inline]] inline void EnterWithKeptArguments(Interpreter& in, const CompiledOp* enter, const Slot* top) {
+// True when the stack is known to hold the body's words too.
+[[gnu::always_inline]] inline bool EnterWithKeptArguments(Interpreter& in, const CompiledOp* enter, const Slot* top) {
   ExecState& x = in.exec;
   int count = enter->aux;
   // A number's pending argument takes as many bytes as its record.
   auto popped = static_cast<uint16_t>(x.stack_pointer + enter->d);
   uint16_t active = fn::ActiveSize(in);
+  // Room for the saved block and then the body's words, in one test.
   if (in.ReadWord(layout::kCollectedParametersSize) == 0 &&
-      HasStackRoom(in.ReadWord(layout::kStackLimit), popped, fn::SavedBlockWords(active))) [[likely]] {
+      HasStackRoom(in.ReadWord(layout::kStackLimit), popped,
+                   static_cast<uint16_t>(fn::SavedBlockWords(active) + enter->c))) [[likely]] {
     // Nothing can fail before the body: each record straight into both
     // blocks, once the caller's block is saved.
     x.stack_pointer = popped;
@@ -1449,7 +1468,7 @@ inline void WriteParameterRecord(uint8_t* r, const CompiledOp& p, const Slot& s)
       --s;
     } while (++p != end);
     fn::ActivateCopiedBlock(in, enter->d);
-    return;
+    return true;
   }
   // The block fills, or the stack runs out: one record at a time, with the
   // interpreter's checks in its order.
@@ -1463,6 +1482,7 @@ inline void WriteParameterRecord(uint8_t* r, const CompiledOp& p, const Slot& s)
     in.WriteWord(layout::kCollectedParametersSize, static_cast<uint16_t>(used + size));
   }
   fn::SaveActiveBlock(in);
+  return false;
 }
 
 // The lowest stack a compiled statement may start with before the words
@@ -1479,6 +1499,7 @@ void Execute(Interpreter& in, const CompiledOp* op, Value& result) {
   Slot stack[kMaxDepth + 2];
   Slot* top = stack;  // the topmost value; stack[0] stands below the first
   Slot arith_right;   // the integer operand of a fused operation
+  uint16_t leave_words = 0;  // what a call's end gives back to the stack
   num::Single right_single;  // the same as a single
   ExecState& x = in.exec;
   const CompiledExpressions& c = in.eval.compiled;
@@ -1506,6 +1527,7 @@ void Execute(Interpreter& in, const CompiledOp* op, Value& result) {
       &&op_kVarRelVarJump, &&op_kLogicConst, &&op_kLoadSubAny, &&op_kMath, &&op_kFnBegin,
       &&op_kFnArg, &&op_kFnEnter, &&op_kFnLeave, &&op_kStore, &&op_kStoreConst, &&op_kIntStoreArith,
       &&op_kStoreConstElement1, &&op_kRefElement1, &&op_kCopyVariable, &&op_kCopyVariable,
+      &&op_kLoadInt, &&op_kModConst, &&op_kFnBeginFixed, &&op_kFnLeaveFixed,
   };
   static_assert(sizeof kLabels / sizeof kLabels[0] == kLast + 1);
 #define ZZ_NEXT()             \
@@ -1565,6 +1587,14 @@ void Execute(Interpreter& in, const CompiledOp* op, Value& result) {
       op_kLoad:
         Load(in, ++top, op->a, static_cast<ValueType>(op->aux));
         ZZ_NEXT();
+      op_kLoadInt: {
+        uint16_t word;
+        std::memcpy(&word, in.data + op->a, 2);
+        ++top;
+        top->bits = word;
+        top->type = ValueType::Integer;
+        ZZ_NEXT();
+      }
       op_kLiteral:
         vars::WriteDescriptor(in, layout::kResultDescriptor, {static_cast<uint8_t>(op->b), op->a});
         SetString(++top, vars::PushResult(in));
@@ -1757,7 +1787,8 @@ void Execute(Interpreter& in, const CompiledOp* op, Value& result) {
         int16_t b;
         std::memcpy(&b, in.data + op->a, 2);
         arith_right.bits = static_cast<uint16_t>(b);
-        right_single = num::IntToSingle(b);
+        // Only a single left operand takes the variable as a single.
+        if (top->type == ValueType::Single) right_single = num::IntToSingle(b);
         goto arith_with_right;
       }
       op_kArithConst:
@@ -2229,6 +2260,10 @@ void Execute(Interpreter& in, const CompiledOp* op, Value& result) {
         op += op->b;
         goto* kLabels[op->code];
       }
+      op_kModConst:
+        // The host's remainder is the library's for every divisor but 0.
+        SetInt(top, static_cast<int16_t>(int32_t{top->Int()} % op->constant.i));
+        ZZ_NEXT();
       op_kLogicConst: {
         int16_t a = top->Int(), b = op->constant.i;
         Logic(in, top, op->aux, a, b);
@@ -2243,6 +2278,9 @@ void Execute(Interpreter& in, const CompiledOp* op, Value& result) {
         SetInt(++top, static_cast<int16_t>(words));  // for kFnLeave
         ZZ_NEXT();
       }
+      op_kFnBeginFixed:
+        x.stack_pointer = static_cast<uint16_t>(x.stack_pointer - 2 * op->a);
+        ZZ_NEXT();
       op_kFnArg:
         ForceSlot(in, top, static_cast<ValueType>(op->aux));
         if (op->b != 0) [[likely]] {
@@ -2255,9 +2293,10 @@ void Execute(Interpreter& in, const CompiledOp* op, Value& result) {
       op_kFnEnter: {
         const CompiledOp* const enter = op;
         if (enter->b != 0) [[likely]] {
-          EnterWithKeptArguments(in, enter, top);
+          bool room = EnterWithKeptArguments(in, enter, top);
           top -= enter->aux;
           op += enter->aux;  // on the last parameter's record
+          if (room) [[likely]] ZZ_NEXT();
         } else {
           CollectParameters(in, enter->aux);
           fn::SaveActiveBlock(in);
@@ -2279,25 +2318,29 @@ void Execute(Interpreter& in, const CompiledOp* op, Value& result) {
         for (int open = 0;; ) {
           ++op;
           if (op->code == kFnEnter) ++open;
-          if (op->code == kFnLeave && open-- == 0) break;
+          if ((op->code == kFnLeave || op->code == kFnLeaveFixed) && open-- == 0) break;
         }
         goto* kLabels[op->code];
       }
-      op_kFnLeave: {
+      op_kFnLeave:
+        // kFnBegin's words lie below the body's value.
+        leave_words = static_cast<uint16_t>(top[-1].bits);
+        top[-1] = top[0];
+        --top;
+        goto fn_leave;
+      op_kFnLeaveFixed:
+        leave_words = op->a;
+      fn_leave: {
         if (top->type != ValueType::String) [[likely]] {
           // A number needs no copy out of the block that goes.
           fn::RestoreActiveBlock(in);
-          Slot r = *top;
-          --top;
-          x.stack_pointer = static_cast<uint16_t>(x.stack_pointer + 2 * static_cast<uint16_t>(top->bits));
-          *top = r;
+          x.stack_pointer = static_cast<uint16_t>(x.stack_pointer + 2 * leave_words);
           ForceSlot(in, top, static_cast<ValueType>(op->aux));
           ZZ_NEXT();
         }
         Value v = ValueOf(*top);
         EndFunctionBody(in, v);
-        --top;
-        x.stack_pointer = static_cast<uint16_t>(x.stack_pointer + 2 * static_cast<uint16_t>(top->bits));
+        x.stack_pointer = static_cast<uint16_t>(x.stack_pointer + 2 * leave_words);
         ForceType(in, v, static_cast<ValueType>(op->aux));
         if (v.IsString()) {
           SetString(top, v.descriptor);

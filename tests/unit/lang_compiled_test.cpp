@@ -56,7 +56,7 @@ struct Twin : CompilingTwin {
 };
 
 const char* const kSetup =
-    "A%=3:B%=4:A!=1.5:B#=2.5:X$=\"ABC\":Y$=\"XYZ\":DIM A(10),B(3,3):A(3)=7:B(1,2)=8:I%=3:Z=0";
+    "A%=3:B%=4:A!=1.5:B#=2.5:X$=\"ABC\":Y$=\"XYZ\":DIM A(10),B(3,3):A(3)=7:B(1,2)=8:I%=3:Z=0:N%=-5";
 
 const char* const kExpressions[] = {
     "1+2*3-4/5", "A%+B%*A%", "A!*B#-A%", "32767+A%", "-32768-A%", "A%*20000", "-A%", "-(&H8000)",
@@ -90,6 +90,10 @@ const char* const kExpressions[] = {
     // by a zero, with integer and zero dividends.
     "A!/2", "A!/-.25*3", "A%/2+B%/4", "-A%/.5", "1.7E+38/.125", "-1.7E+38/-.5", "3E-39/1024",
     "Z/.5", "A!/(Z*2)", "B#/2+A!/8",
+    // A negative integer variable in every place an integer load ends up.
+    "N%", "N%*A!", "A!+N%", "N% MOD 3", "N%\\2", "A(-N%)", "B(-N%-3,I%)", "N%<A%", "N%=-5", "-N%",
+    "N% AND A%", "NOT N%", "STR$(N%)+HEX$(N%)", "CHR$(-N%*13)", "ABS(N%)+SGN(N%)", "N%+N%+N%", "N%-32764",
+    "N% MOD -32768", "(-32767-1) MOD 7", "N% MOD 1", "A! MOD 2", "2.6 MOD 2", "N% MOD 0",
 };
 
 class CompiledTest : public ::testing::TestWithParam<const char*> {};
